@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QStyleOptionMenuItem>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
@@ -62,6 +61,7 @@
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
 #include "resources/Resources.h"
+#include "support/qt/ModalAnswer.h"
 #include "support/qt/ShownAlerts.h"
 #include "support/qt/SpokenNotices.h"
 #include "watch/ExtensionType.h"
@@ -94,13 +94,9 @@ protected:
     void StartAtThePhone(const json& scenario = json::object(),
                          const std::vector<std::string>& extensions = {"201", "202"},
                          const std::map<std::string, int>& types = {}) {
-        StartExchange(scenario);
-        StartConsole(extensions);
-        SignIn(types);
-        OwnPresence("Online");
-        ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
-        Frame().activateWindow();
-        ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+        StartSignedIn(scenario, extensions, types);
+        ASSERT_TRUE(GoOnline());
+        ASSERT_TRUE(ShowActive(Frame()));
         Dialer().setFocus();
         ASSERT_TRUE(Dialer().IsActive());
     }
@@ -113,15 +109,6 @@ protected:
             return Status() == "Call established" &&
                    !DialerButton(DialerId::kTransfer).IsDisabled();
         })) << Status();
-    }
-    // Ann hangs up: the exchange reports her leg closed.
-    void AnnHangsUp() {
-        const std::optional<RecordedDocument> placed = Placement("tel:201");
-        ASSERT_TRUE(placed.has_value());
-        SendOptions options;
-        options.link = placed->link;
-        ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged",
-                                    json::array({placed->id, 3, 0}), options));
     }
     // The open panes and the card area in the order the pane keys go through them: column by
     // column from the left, each from the top.
@@ -167,27 +154,24 @@ protected:
     bool PaneKeysTo(QWidget& pane) {
         return PaneKeysTo([&pane](QWidget* focus) { return pane.isAncestorOf(focus); });
     }
+    bool PaneKeysToTheCards() {
+        return PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); });
+    }
+    // The voice mail's delete question comes now, as the timer of the delete cell brings it.
+    static void AskNow(CVoiceMailList& mail) {
+        mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
+        mail.OnTimer(CVoiceMailList::kTimerConfirm);
+    }
     CHalyxCard* Card(const std::string& number) const {
         WatchedPhone* phone = Phone(number);
         return phone != nullptr ? WatchView().List().FindCard(*phone) : nullptr;
     }
     // A watched extension's call with partner in that dialog state (1 ringing, 4 talking).
     void ReportCall(const std::string& extension, const std::string& partner, int state) {
-        const std::optional<RecordedDocument> dialogs = WaitSubscription(3, extension);
-        ASSERT_TRUE(dialogs.has_value());
-        const json entry = {
-            {"CallID", "50" + extension},
-            {"CallType", 0},
-            {"DlgState", state},
-            {"Dir", 0},
-            {"CallState", 1},
-            {"Dur", 0},
-            {"Remote", "\"Caller " + partner + "\" <sip:" + partner + "@127.0.0.1>"},
-            {"Local", "sip:" + extension + "@127.0.0.1"}};
-        SendOptions onItsLink;
-        onItsLink.link = dialogs->link;
-        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                    json::array({dialogs->id, json::array({entry})}), onItsLink));
+        ASSERT_NO_FATAL_FAILURE(ReportDialogs(
+            extension,
+            json::array({CallWith(extension, "50" + extension, state,
+                                  "\"Caller " + partner + "\" <sip:" + partner + "@127.0.0.1>")})));
         ASSERT_TRUE(ProcessUntil([&] { return Phone(extension)->callCount > 0; }));
     }
     // The texts of the menu the key opens on the focused widget; the menu is then worked with
@@ -195,28 +179,29 @@ protected:
     std::vector<std::string> MenuOfKey(int key, Qt::KeyboardModifiers modifiers,
                                        const std::vector<int>& thenKeys) {
         std::vector<std::string> texts;
-        bool looked = false;
-        QTimer::singleShot(0, &Frame(), [&] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                for (const QAction* action : menu->actions()) {
-                    texts.push_back(action->text().section(QLatin1Char('\t'), 0, 0).toStdString());
-                }
-                for (int then : thenKeys) {
-                    QTest::keyClick(menu, static_cast<Qt::Key>(then));
-                }
-            }
-            looked = true;
-        });
         QWidget* focus = QApplication::focusWidget();
-        Press(key, modifiers);
-        EXPECT_TRUE(ProcessUntil([&] { return looked; }));
+        EXPECT_TRUE(WorkMenu(key, modifiers, [&](QMenu& menu) {
+            for (const QAction* action : menu.actions()) {
+                texts.push_back(action->text().section(QLatin1Char('\t'), 0, 0).toStdString());
+            }
+            for (int then : thenKeys) {
+                QTest::keyClick(&menu, static_cast<Qt::Key>(then));
+            }
+        }));
         // The offscreen desktop gives the window back no activation when a menu closes.
-        Frame().activateWindow();
-        EXPECT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+        EXPECT_TRUE(ShowActive(Frame()));
         if (focus != nullptr) {
             focus->setFocus(Qt::OtherFocusReason);
         }
         return texts;
+    }
+    // The entry a menu chooses as it opens, in its words alone (not the key drawn beside them);
+    // empty when it chose none.
+    QString ChosenEntry(QMenu& menu) {
+        ProcessUntil([&] { return menu.activeAction() != nullptr; });
+        return menu.activeAction() != nullptr
+                   ? menu.activeAction()->text().section(QLatin1Char('\t'), 0, 0)
+                   : QString();
     }
     // The operator's telephone, once answered, is handed on to the watched destination.
     bool Reached(const std::string& destination) {
@@ -622,19 +607,13 @@ TEST_F(OperatorKeys, APaneTheKeyboardComesIntoIsTheNamedGroupAroundIt) {
 TEST_F(OperatorKeys, F10OpensTheCaptionMenuForTheArrowsAndEnter) {
     StartAtThePhone();
     QString chosen;
-    bool looked = false;
-    QTimer::singleShot(0, &Frame(), [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            QTest::keyClick(menu, Qt::Key_Down);
-            if (menu->activeAction() != nullptr) {
-                chosen = menu->activeAction()->text().section(QLatin1Char('\t'), 0, 0);
-            }
-            QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(WorkMenu(Qt::Key_F10, Qt::NoModifier, [&](QMenu& menu) {
+        QTest::keyClick(&menu, Qt::Key_Down);
+        if (menu.activeAction() != nullptr) {
+            chosen = menu.activeAction()->text().section(QLatin1Char('\t'), 0, 0);
         }
-        looked = true;
-    });
-    Press(Qt::Key_F10);
-    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+        QTest::keyClick(&menu, Qt::Key_Return);
+    }));
     EXPECT_EQ(chosen.toStdString(), "Hide") << "no menu opened, or it opened elsewhere";
     EXPECT_TRUE(ProcessUntil([&] { return Frame().isMinimized(); }));
 }
@@ -680,7 +659,7 @@ TEST_F(OperatorKeys, TheTransferTipGoesWhenItsButtonGoesGrey) {
     CallAnn();
     CHalyxButton& transfer = DialerButton(DialerId::kTransfer);
     RestOn(transfer);
-    AnnHangsUp();
+    ASSERT_TRUE(HangsUp("tel:201"));
     ASSERT_TRUE(ProcessUntil([&] { return transfer.IsDisabled(); }));
     EXPECT_EQ(ShownTipWindow(), nullptr) << "the grey button's tip stayed";
 }
@@ -781,8 +760,7 @@ TEST_F(OperatorKeys, ListsMoveByArrowsAndActOnReturnAndDelete) {
     ASSERT_EQ(QApplication::focusWidget(), &mail) << FocusName();
     EXPECT_EQ(mail.Selected(), std::optional<int64_t>(7));
     Press(Qt::Key_Delete);
-    mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
-    mail.OnTimer(CVoiceMailList::kTimerConfirm);
+    AskNow(mail);
     ASSERT_EQ(asked.size(), 1u) << "Delete did not ask";
     EXPECT_TRUE(WaitDocument({{"method", "deletevmlist"}}).has_value());
     ListOneVoiceMessage();
@@ -793,12 +771,7 @@ TEST_F(OperatorKeys, ListsMoveByArrowsAndActOnReturnAndDelete) {
         << "Return did not play the message";
 
     // A message from 201: Return in all the messages opens the conversation with 201.
-    const std::optional<RecordedDocument> records = WaitSubscription(2);
-    ASSERT_TRUE(records.has_value());
-    SendOptions onTheConsolesLink;  // not a download's
-    onTheConsolesLink.link = records->link;
-    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", "hello", "6001"),
-                                onTheConsolesLink));
+    ASSERT_TRUE(MessageArrives("201", "hello", "6001"));
     CHalyxHistoryList& all = *Messenger().MessageList();
     ASSERT_TRUE(ProcessUntil([&] { return all.Rows().size() == 1; }));
     all.setFocus(Qt::TabFocusReason);
@@ -817,8 +790,7 @@ TEST_F(OperatorKeys, ListsMoveByArrowsAndActOnReturnAndDelete) {
 TEST_F(OperatorKeys, ArrowsGoAlongTheCardsAndEnterDoesTheCardsAction) {
     StartAtThePhone(LegsAsTheExchangeRunsThem(), {"201", "202", "229"}, {{"229", kExtCallPark}});
     ReportCall("229", "204", 4);
-    ASSERT_TRUE(PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); }))
-        << "the pane keys never reach the cards";
+    ASSERT_TRUE(PaneKeysToTheCards()) << "the pane keys never reach the cards";
     ASSERT_EQ(QApplication::focusWidget(), Card("200")) << FocusName();
     struct Step {
         int key;
@@ -856,7 +828,7 @@ TEST_F(OperatorKeys, TheCardTheKeysReachIsScrolledIntoView) {
     CCardListCtrl& list = WatchView().List();
     ASSERT_TRUE(ProcessUntil([&] { return WatchView().Container().Bar().isVisible(); }))
         << "the cards fit in the view";
-    ASSERT_TRUE(PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); }));
+    ASSERT_TRUE(PaneKeysToTheCards());
     const auto inView = [&list](const QWidget* card) {
         // The offscreen frame's card column may be narrower than a card: what counts is that
         // it stands between the view's top and bottom.
@@ -939,15 +911,6 @@ TEST_F(OperatorKeys, EscapeClosesTheAlertsBeforeItMeansAnythingElse) {
     StartAtThePhone();
     TypeDigits("20");
     ASSERT_EQ(QApplication::focusWidget(), Box().Inner());
-    // On the console's own link, not a download's that may be the newest.
-    const std::optional<RecordedDocument> records = WaitSubscription(2);
-    ASSERT_TRUE(records.has_value());
-    SendOptions onTheConsolesLink;
-    onTheConsolesLink.link = records->link;
-    const auto arrive = [&](const char* body, const char* id) {
-        return exchange.Notify(kCallService + "imarrived", ArrivedIm("201", body, id),
-                               onTheConsolesLink);
-    };
     // The one alert on the screen shows the message, drawn: the platform is done with its window
     // (one that activates every new window has done so, and the console took the keyboard back),
     // and the keyboard is where the operator left it.
@@ -958,7 +921,7 @@ TEST_F(OperatorKeys, EscapeClosesTheAlertsBeforeItMeansAnythingElse) {
                    shown.front()->IsAnimated() && QApplication::focusWidget() == Box().Inner();
         });
     };
-    ASSERT_TRUE(arrive("first", "6001"));
+    ASSERT_TRUE(MessageArrives("201", "first", "6001"));
     ASSERT_TRUE(alertShows("first")) << FocusName();
     // The pace is the test's from here (whether or not its first beat came yet): the next message
     // waits for the beat the test gives.
@@ -967,7 +930,7 @@ TEST_F(OperatorKeys, EscapeClosesTheAlertsBeforeItMeansAnythingElse) {
     pace.Timers().Set(IncomingAlertQueue::kTimerPace, kBeatOnlyTheTestGivesMs);
     // Taken once stored, and then at once handed to the alerts.
     const int since = exchange.NextIndex();
-    ASSERT_TRUE(arrive("second", "6002"));
+    ASSERT_TRUE(MessageArrives("201", "second", "6002"));
     ASSERT_TRUE(ProcessUntil([&] {
         const std::vector<RecordedDocument> answers =
             exchange.Documents({{"method", "responseim"}}, since);
@@ -1003,21 +966,11 @@ TEST_F(OperatorKeys, TheConsolesMenuOpensWithItsFirstEntryChosen) {
     StartAtThePhone();
     QString chosen;
     QString first;
-    bool looked = false;
-    QTimer::singleShot(0, &Frame(), [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu != nullptr) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
-            chosen = menu->activeAction() != nullptr
-                         ? menu->activeAction()->text().section(QLatin1Char('\t'), 0, 0)
-                         : QString();
-            first = menu->actions().isEmpty() ? QString() : menu->actions().front()->text();
-            QTest::keyClick(menu, Qt::Key_Escape);
-        }
-        looked = true;
-    });
-    Press(Qt::Key_F10);
-    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    ASSERT_TRUE(WorkMenu(Qt::Key_F10, Qt::NoModifier, [&](QMenu& menu) {
+        chosen = ChosenEntry(menu);
+        first = menu.actions().isEmpty() ? QString() : menu.actions().front()->text();
+        QTest::keyClick(&menu, Qt::Key_Escape);
+    }));
     EXPECT_FALSE(first.isEmpty()) << "no menu opened";
     EXPECT_EQ(chosen, first);
 }
@@ -1034,42 +987,35 @@ TEST_F(OperatorKeys, TheConsolesMenuOpensAndClosesEachPane) {
     // Opens F10, then "Panes", lists its entries and chooses the one named choose (none: Escape).
     const auto panesMenu = [&](const std::string& choose) {
         std::vector<Entry> entries;
-        bool looked = false;
-        QTimer::singleShot(0, &Frame(), [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        EXPECT_TRUE(WorkMenu(Qt::Key_F10, Qt::NoModifier, [&](QMenu& menu) {
             QAction* panes = nullptr;
-            for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>()) {
+            for (QAction* action : menu.actions()) {
                 if (action->text() == "Panes") {
                     panes = action;
                 }
             }
             if (panes == nullptr) {
-                looked = true;
-                QTest::keyClick(menu, Qt::Key_Escape);
+                QTest::keyClick(&menu, Qt::Key_Escape);
                 return;
             }
-            menu->setActiveAction(panes);
-            QTest::keyClick(menu, Qt::Key_Right);
+            menu.setActiveAction(panes);
+            QTest::keyClick(&menu, Qt::Key_Right);
             auto* sub = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             for (QAction* action :
-                 sub != nullptr && sub != menu ? sub->actions() : QList<QAction*>()) {
+                 sub != nullptr && sub != &menu ? sub->actions() : QList<QAction*>()) {
                 entries.push_back(
                     {action->text().toStdString(), action->isChecked(), action->isEnabled()});
                 if (action->text().toStdString() == choose) {
                     sub->setActiveAction(action);
                 }
             }
-            looked = true;
-            QTest::keyClick(sub != nullptr ? sub : menu,
+            QTest::keyClick(sub != nullptr ? sub : &menu,
                             choose.empty() ? Qt::Key_Escape : Qt::Key_Return);
             if (choose.empty() && QApplication::activePopupWidget() != nullptr) {
                 QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
             }
-        });
-        Press(Qt::Key_F10);
-        EXPECT_TRUE(ProcessUntil([&] { return looked; }));
-        Frame().activateWindow();
-        EXPECT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+        }));
+        EXPECT_TRUE(ShowActive(Frame()));
         return entries;
     };
     const std::vector<Entry> entries = panesMenu("");
@@ -1157,18 +1103,12 @@ TEST_F(OperatorKeys, AClosedQuestionGivesTheKeyboardBackToWhereItWas) {
     Press(Qt::Key_Delete);
     // The operator answers No with Escape once the real question shows.
     QString asked;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            answer.stop();
-            asked = box->windowTitle();
-            QTest::keyClick(box, Qt::Key_Escape);
-        }
+    const ModalAnswer answer([&](QWidget& box) {
+        asked = box.windowTitle();
+        QTest::keyClick(&box, Qt::Key_Escape);
+        return true;
     });
-    answer.start();
-    mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
-    mail.OnTimer(CVoiceMailList::kTimerConfirm);
+    AskNow(mail);
     EXPECT_FALSE(asked.isEmpty()) << "no question showed";
     EXPECT_TRUE(ProcessUntil([&] {
         return QApplication::activeWindow() == &Frame() && QApplication::focusWidget() == &mail;
@@ -1196,14 +1136,11 @@ TEST_F(OperatorKeys, TheDeleteQuestionOpensOnNoAndReturnKeepsTheMessage) {
     Press(Qt::Key_Delete);
     QString focused;
     bool noIsDefault = false;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    const ModalAnswer answer([&](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
         if (box == nullptr || !box->isVisible()) {
-            return;
+            return false;
         }
-        answer.stop();
         noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
         // What a reader is told of the button the box opens on.
         if (QAccessibleInterface* button =
@@ -1211,11 +1148,10 @@ TEST_F(OperatorKeys, TheDeleteQuestionOpensOnNoAndReturnKeepsTheMessage) {
             focused = button->text(QAccessible::Name);
         }
         QTest::keyClick(box, Qt::Key_Return);
+        return true;
     });
-    answer.start();
     const int since = exchange.NextIndex();
-    mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
-    mail.OnTimer(CVoiceMailList::kTimerConfirm);
+    AskNow(mail);
     EXPECT_TRUE(noIsDefault) << "the question opens on " << focused.toStdString();
     EXPECT_EQ(focused, Resources::String(StringId::kNo));
     EXPECT_TRUE(ProcessUntil([&] {
@@ -1334,32 +1270,25 @@ TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
     // The console's menu names the entry's key beside it, as a reader hears it too: the
     // desktop's bridge joins the entry's key bindings with ';', and a reader speaks the third
     // part (the key that does it from the window) with the entry.
-    bool looked = false;
     QString shown;
     QString told;
     QString binding;
-    QTimer::singleShot(0, &Frame(), [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            const QList<QAction*> actions = menu->actions();
-            for (int i = 0; i < actions.size(); ++i) {
-                if (actions[i]->data().toInt() == kCmdKeyList) {
-                    shown = MenuDrawing::Drawn(*menu, actions[i]);
-                    QAccessibleInterface* item = Reader(menu)->child(i);
-                    told = item != nullptr ? item->text(QAccessible::Accelerator) : QString();
-                    if (item != nullptr && item->actionInterface() != nullptr) {
-                        binding =
-                            item->actionInterface()
-                                ->keyBindingsForAction(QAccessibleActionInterface::pressAction())
-                                .join(';');
-                    }
+    ASSERT_TRUE(WorkMenu(Qt::Key_F10, Qt::NoModifier, [&](QMenu& menu) {
+        const QList<QAction*> actions = menu.actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            if (actions[i]->data().toInt() == kCmdKeyList) {
+                shown = MenuDrawing::Drawn(menu, actions[i]);
+                QAccessibleInterface* item = Reader(&menu)->child(i);
+                told = item != nullptr ? item->text(QAccessible::Accelerator) : QString();
+                if (item != nullptr && item->actionInterface() != nullptr) {
+                    binding = item->actionInterface()
+                                  ->keyBindingsForAction(QAccessibleActionInterface::pressAction())
+                                  .join(';');
                 }
             }
-            QTest::keyClick(menu, Qt::Key_Escape);
         }
-        looked = true;
-    });
-    Press(Qt::Key_F10);
-    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+        QTest::keyClick(&menu, Qt::Key_Escape);
+    }));
     EXPECT_EQ(shown, Text(StringId::kKeyList) + "\tF1");
     EXPECT_EQ(told, "F1");
     EXPECT_EQ(binding, ";;F1");
@@ -1396,38 +1325,32 @@ TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
 TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
     StartAtThePhone();
     Card("202")->setFocus(Qt::OtherFocusReason);
-    bool looked = false;
     std::vector<QString> texts;
     QKeySequence actionKey;
     QString actionDrawn;
     QString actionName;
     QString actionBinding;
-    QTimer::singleShot(0, &Frame(), [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (QAction* action : menu->actions()) {
-                texts.push_back(action->text());
-                if (action->data().toInt() == kCmdCardAction) {
-                    actionKey = action->shortcut();
-                    actionDrawn = MenuDrawing::Drawn(*menu, action);
-                    QAccessibleInterface* item = Reader(action);
-                    actionName = item != nullptr ? item->text(QAccessible::Name) : QString();
-                    if (item != nullptr && item->actionInterface() != nullptr) {
-                        actionBinding =
-                            item->actionInterface()
-                                ->keyBindingsForAction(QAccessibleActionInterface::pressAction())
-                                .join(';');
-                    }
-                }
-                if (action->data().toInt() == kCmdSendMessage) {
-                    menu->setActiveAction(action);
+    ASSERT_TRUE(WorkMenu(Qt::Key_Menu, Qt::NoModifier, [&](QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            texts.push_back(action->text());
+            if (action->data().toInt() == kCmdCardAction) {
+                actionKey = action->shortcut();
+                actionDrawn = MenuDrawing::Drawn(menu, action);
+                QAccessibleInterface* item = Reader(action);
+                actionName = item != nullptr ? item->text(QAccessible::Name) : QString();
+                if (item != nullptr && item->actionInterface() != nullptr) {
+                    actionBinding =
+                        item->actionInterface()
+                            ->keyBindingsForAction(QAccessibleActionInterface::pressAction())
+                            .join(';');
                 }
             }
-            QTest::keyClick(menu, Qt::Key_Return);
+            if (action->data().toInt() == kCmdSendMessage) {
+                menu.setActiveAction(action);
+            }
         }
-        looked = true;
-    });
-    Press(Qt::Key_Menu);
-    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+        QTest::keyClick(&menu, Qt::Key_Return);
+    }));
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[2], Text(StringId::kSendMessageMenu));
     // The card's own action shows the key that does it from the card.
@@ -1483,23 +1406,14 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuOpenedByKeyIsAMenuAReaderFindsNamedForT
     QAccessible::Role menuRole = QAccessible::NoRole;
     int menuIndex = -1;
     QString chosen;
-    bool looked = false;
-    QTimer::singleShot(0, &Frame(), [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            QAccessibleInterface* face = Reader(menu);
-            menuName = face->text(QAccessible::Name);
-            menuRole = face->role();
-            menuIndex = face->parent() != nullptr ? face->parent()->indexOfChild(face) : -1;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
-            chosen = menu->activeAction() != nullptr
-                         ? menu->activeAction()->text().section(QLatin1Char('\t'), 0, 0)
-                         : QString();
-            QTest::keyClick(menu, Qt::Key_Escape);
-        }
-        looked = true;
-    });
-    Press(Qt::Key_Menu);
-    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    ASSERT_TRUE(WorkMenu(Qt::Key_Menu, Qt::NoModifier, [&](QMenu& menu) {
+        QAccessibleInterface* face = Reader(&menu);
+        menuName = face->text(QAccessible::Name);
+        menuRole = face->role();
+        menuIndex = face->parent() != nullptr ? face->parent()->indexOfChild(face) : -1;
+        chosen = ChosenEntry(menu);
+        QTest::keyClick(&menu, Qt::Key_Escape);
+    }));
     EXPECT_EQ(menuRole, QAccessible::PopupMenu);
     EXPECT_FALSE(menuName.isEmpty());
     EXPECT_EQ(menuName, Reader(card)->text(QAccessible::Name));
@@ -1512,20 +1426,10 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuOpenedByKeyIsAMenuAReaderFindsNamedForT
 // language.
 TEST_P(OperatorKeysInLanguage, AParkCardSaysWhichCallEnterTakesAndHowManyWait) {
     StartAtThePhone(LegsAsTheExchangeRunsThem(), {"201", "202", "229"}, {{"229", kExtCallPark}});
-    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "229");
-    ASSERT_TRUE(dialogs.has_value());
-    const auto parked = [](const std::string& callId, const std::string& remote) {
-        return json{{"CallID", callId}, {"CallType", 0},
-                    {"DlgState", 4},    {"Dir", 0},
-                    {"CallState", 1},   {"Dur", 0},
-                    {"Remote", remote}, {"Local", "sip:229@127.0.0.1"}};
-    };
-    SendOptions onItsLink;
-    onItsLink.link = dialogs->link;
-    for (const json& call : {parked("5101", "\"Courier\" <sip:0611223344@127.0.0.1>"),
-                             parked("5102", "\"Florist\" <sip:0698765432@127.0.0.1>")}) {
-        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                    json::array({dialogs->id, json::array({call})}), onItsLink));
+    for (const json& call :
+         {CallWith("229", "5101", 4, "\"Courier\" <sip:0611223344@127.0.0.1>"),
+          CallWith("229", "5102", 4, "\"Florist\" <sip:0698765432@127.0.0.1>")}) {
+        ASSERT_NO_FATAL_FAILURE(ReportDialogs("229", json::array({call})));
     }
     ASSERT_TRUE(ProcessUntil([&] { return Phone("229")->callCount == 2; }));
     QCoreApplication::processEvents();
@@ -1599,9 +1503,6 @@ TEST_P(OperatorKeysInLanguage, TheLastMessageKeyOpensItsConversationToAnswerIt) 
     ASSERT_EQ(Frame().CountPanesOn(), 4);
     ASSERT_TRUE(Messenger().isVisible());
     SpokenNotices notices;
-    const auto heard = [&](const QString& text) {
-        return std::find(notices.said.begin(), notices.said.end(), text) != notices.said.end();
-    };
     auto* address = Messenger().findChild<CAddressTextBox*>("messengerAddress");
     auto* message = Messenger().findChild<CAddressTextBox*>("messengerMessage");
     auto* send = Messenger().findChild<CHalyxButton*>("messengerSend");
@@ -1609,20 +1510,14 @@ TEST_P(OperatorKeysInLanguage, TheLastMessageKeyOpensItsConversationToAnswerIt) 
 
     // Nothing came yet: the key says so, the keyboard where a new message begins.
     Press(Qt::Key_M, Qt::ControlModifier);
-    EXPECT_TRUE(ProcessUntil([&] { return heard(Text(StringId::kNoneArrived)); }))
+    EXPECT_TRUE(ProcessUntil([&] { return notices.Said(Text(StringId::kNoneArrived)); }))
         << "nothing was said";
     EXPECT_EQ(QApplication::focusWidget(), address->Inner()) << FocusName();
     Dialer().setFocus();
 
-    const std::optional<RecordedDocument> records = WaitSubscription(2);
-    ASSERT_TRUE(records.has_value());
-    SendOptions onTheConsolesLink;
-    onTheConsolesLink.link = records->link;
-    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", "first", "6001"),
-                                onTheConsolesLink));
+    ASSERT_TRUE(MessageArrives("201", "first", "6001"));
     ASSERT_TRUE(ProcessUntil([&] { return Messenger().MessageList()->Rows().size() == 1; }));
-    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
-                                ArrivedIm("202", "are you there", "6002"), onTheConsolesLink));
+    ASSERT_TRUE(MessageArrives("202", "are you there", "6002"));
     ASSERT_TRUE(ProcessUntil([&] { return Messenger().MessageList()->Rows().size() == 2; }));
     // The alerts do not take the keyboard: it is still in the phone pane.
     ASSERT_TRUE(Dialer().isAncestorOf(QApplication::focusWidget())) << FocusName();
@@ -1634,7 +1529,7 @@ TEST_P(OperatorKeysInLanguage, TheLastMessageKeyOpensItsConversationToAnswerIt) 
     EXPECT_TRUE(Reader(message->Inner())->state().focused);
     const QString readOut =
         QString::fromStdString(strings::Load(StringId::kMessageFrom, {"202", "are you there"}));
-    EXPECT_TRUE(ProcessUntil([&] { return heard(readOut); })) << readOut.toStdString();
+    EXPECT_TRUE(ProcessUntil([&] { return notices.Said(readOut); })) << readOut.toStdString();
     CFilteredMsgHistoryList& party = *Messenger().PartyList();
     EXPECT_TRUE(ProcessUntil([&] {
         return Messenger().ListSlideQueue().empty() && party.isVisible() &&
@@ -1679,14 +1574,10 @@ TEST_P(OperatorKeysInLanguage, FourOpenPanesKeepTheMessengerClosedAndSayWhy) {
     }
     ASSERT_EQ(Frame().CountPanesOn(), 4);
     ASSERT_FALSE(Messenger().isVisible());
-    Frame().activateWindow();
-    ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    ASSERT_TRUE(ShowActive(Frame()));
     SpokenNotices notices;
     const QString why = QString::fromStdString(
         strings::Load(StringId::kPanesFull, {Text(StringId::kSendImHover).toStdString()}));
-    const auto heard = [&] {
-        return std::find(notices.said.begin(), notices.said.end(), why) != notices.said.end();
-    };
     const auto stillFour = [&] {
         EXPECT_EQ(Frame().CountPanesOn(), 4);
         EXPECT_FALSE(Frame().IsPaneOn(kPaneSendIm));
@@ -1694,34 +1585,26 @@ TEST_P(OperatorKeysInLanguage, FourOpenPanesKeepTheMessengerClosedAndSayWhy) {
     };
 
     Card("202")->setFocus(Qt::OtherFocusReason);
-    bool looked = false;
-    QTimer::singleShot(0, &Frame(), [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (QAction* action : menu->actions()) {
-                if (action->data().toInt() == kCmdSendMessage) {
-                    menu->setActiveAction(action);
-                    looked = true;
-                }
+    bool offered = false;
+    ASSERT_TRUE(WorkMenu(Qt::Key_Menu, Qt::NoModifier, [&](QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            if (action->data().toInt() == kCmdSendMessage) {
+                menu.setActiveAction(action);
+                offered = true;
             }
-            QTest::keyClick(menu, Qt::Key_Return);
         }
-    });
-    Press(Qt::Key_Menu);
-    ASSERT_TRUE(ProcessUntil([&] {
-        return looked && QApplication::activePopupWidget() == nullptr;
-    })) << "no \"Send Message\" in the card's menu";
-    EXPECT_TRUE(ProcessUntil(heard)) << "the card's \"Send Message\" said nothing";
+        QTest::keyClick(&menu, Qt::Key_Return);
+    }));
+    ASSERT_TRUE(offered &&
+                ProcessUntil([] { return QApplication::activePopupWidget() == nullptr; }))
+        << "no \"Send Message\" in the card's menu";
+    EXPECT_TRUE(ProcessUntil([&] { return notices.Said(why); }))
+        << "the card's \"Send Message\" said nothing";
     stillFour();
 
     // The offscreen desktop gives the window back no activation when a menu closes.
-    Frame().activateWindow();
-    ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
-    const std::optional<RecordedDocument> records = WaitSubscription(2);
-    ASSERT_TRUE(records.has_value());
-    SendOptions onTheConsolesLink;
-    onTheConsolesLink.link = records->link;
-    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
-                                ArrivedIm("201", "are you there", "6001"), onTheConsolesLink));
+    ASSERT_TRUE(ShowActive(Frame()));
+    ASSERT_TRUE(MessageArrives("201", "are you there", "6001"));
     ASSERT_TRUE(ProcessUntil([&] { return Messenger().MessageList()->Rows().size() == 1; }));
     stillFour();
     notices.said.clear();
@@ -1779,23 +1662,18 @@ TEST_P(OperatorKeysInLanguage, TheStatusMenuChecksTheCurrentStatusForAReader) {
     std::vector<Entry> entries;
     std::vector<QString> focused;
     QString chosen;
-    bool looked = false;
-    QTimer::singleShot(0, &Frame(), [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(WorkMenu(Qt::Key_F10, Qt::NoModifier, [&](QMenu& menu) {
         QAction* status = nullptr;
-        for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>()) {
+        for (QAction* action : menu.actions()) {
             if (action->data().toInt() == kCmdStatusMenu) {
                 status = action;
             }
         }
         if (status == nullptr) {
-            looked = true;
-            if (menu != nullptr) {
-                QTest::keyClick(menu, Qt::Key_Escape);
-            }
+            QTest::keyClick(&menu, Qt::Key_Escape);
             return;
         }
-        menu->setActiveAction(status);
+        menu.setActiveAction(status);
         // The entries chosen as the submenu opens, in order: Qt tells a reader of each as it
         // chooses it.
         if (QMenu* statuses = status->menu(); statuses != nullptr) {
@@ -1803,11 +1681,11 @@ TEST_P(OperatorKeysInLanguage, TheStatusMenuChecksTheCurrentStatusForAReader) {
                 statuses, &QMenu::hovered, statuses,
                 [&focused](const QAction* action) { focused.push_back(action->text()); });
         }
-        QTest::keyClick(menu, Qt::Key_Right);
+        QTest::keyClick(&menu, Qt::Key_Right);
         auto* sub = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         chosen = sub != nullptr && sub->activeAction() != nullptr ? sub->activeAction()->text()
                                                                   : QString();
-        if (sub != nullptr && sub != menu) {
+        if (sub != nullptr && sub != &menu) {
             QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(sub);
             for (int i = 0; reader != nullptr && i < reader->childCount(); ++i) {
                 QAccessibleInterface* item = reader->child(i);
@@ -1820,13 +1698,10 @@ TEST_P(OperatorKeysInLanguage, TheStatusMenuChecksTheCurrentStatusForAReader) {
             }
             QTest::keyClick(sub, Qt::Key_Escape);
         }
-        looked = true;
         if (QApplication::activePopupWidget() != nullptr) {
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         }
-    });
-    Press(Qt::Key_F10);
-    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    }));
     Frame().activateWindow();
     ASSERT_FALSE(entries.empty()) << "no status submenu in the console's menu";
     int checked = 0;
@@ -1852,51 +1727,39 @@ TEST_P(OperatorKeysInLanguage, TheStatusMenuChecksTheCurrentStatusForAReader) {
 TEST_P(OperatorKeysInLanguage, TheStatusTextDialogSaysWhatOkDid) {
     StartAtThePhone();
     SpokenNotices notices;
-    const auto heard = [&](const QString& text) {
-        return std::find(notices.said.begin(), notices.said.end(), text) != notices.said.end();
-    };
     // Opens the dialog from the menu, enters text (when given) and takes OK.
     const auto enter = [&](const std::optional<QString>& text) {
         bool entered = false;
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            auto* box = dialog != nullptr ? dialog->findChild<QLineEdit*>("newMessage") : nullptr;
-            if (box == nullptr || !dialog->isVisible()) {
-                return;
+        ModalAnswer answer([&](QWidget& dialog) {
+            auto* box = dialog.findChild<QLineEdit*>("newMessage");
+            if (box == nullptr || !dialog.isVisible()) {
+                return false;
             }
-            answer.stop();
             if (text.has_value()) {
                 box->setText(*text);
             }
             QTest::keyClick(box, Qt::Key_Return);
             entered = true;
+            return true;
         });
-        answer.start();
-        QTimer::singleShot(0, &Frame(), [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>()) {
+        EXPECT_TRUE(WorkMenu(Qt::Key_F10, Qt::NoModifier, [&](QMenu& menu) {
+            for (QAction* action : menu.actions()) {
                 if (action->data().toInt() == kCmdStatusMenu) {
-                    menu->setActiveAction(action);
-                    QTest::keyClick(menu, Qt::Key_Right);
+                    menu.setActiveAction(action);
+                    QTest::keyClick(&menu, Qt::Key_Right);
                 }
             }
             auto* sub = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (sub == nullptr || sub == menu) {
-                if (menu != nullptr) {
-                    QTest::keyClick(menu, Qt::Key_Escape);
-                }
+            if (sub == nullptr || sub == &menu) {
+                QTest::keyClick(&menu, Qt::Key_Escape);
                 return;
             }
             sub->setActiveAction(sub->actions().back());
             QTest::keyClick(sub, Qt::Key_Return);
-        });
-        Press(Qt::Key_F10);
+        }));
         EXPECT_TRUE(ProcessUntil([&] { return entered; })) << "no status text dialog";
-        answer.stop();
-        Frame().activateWindow();
-        ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); });
+        answer.Stop();
+        ShowActive(Frame());
         Dialer().setFocus();
     };
 
@@ -1908,15 +1771,15 @@ TEST_P(OperatorKeysInLanguage, TheStatusTextDialogSaysWhatOkDid) {
     EXPECT_NE(sent->params.dump().find("Back at two"), std::string::npos) << sent->params.dump();
     const QString told =
         QString::fromStdString(strings::Load(StringId::kStatusTextSent, {"Back at two"}));
-    EXPECT_TRUE(ProcessUntil([&] { return heard(told); })) << told.toStdString();
+    EXPECT_TRUE(ProcessUntil([&] { return notices.Said(told); })) << told.toStdString();
 
     // OK on the text it opened with: nothing goes out, and the operator hears so.
     notices.said.clear();
     const int again = exchange.NextIndex();
     enter(std::nullopt);
     const QString unchanged = QString::fromStdString(strings::Load(StringId::kStatusTextUnchanged));
-    EXPECT_TRUE(ProcessUntil([&] { return heard(unchanged); })) << unchanged.toStdString();
-    EXPECT_FALSE(heard(told));
+    EXPECT_TRUE(ProcessUntil([&] { return notices.Said(unchanged); })) << unchanged.toStdString();
+    EXPECT_FALSE(notices.Said(told));
     EXPECT_TRUE(exchange.Documents({{"method", "updatecustomps"}}, again).empty());
     for (StringId id : {StringId::kStatusTextSent, StringId::kStatusTextOffline,
                         StringId::kStatusTextCleared, StringId::kStatusTextUnchanged}) {
@@ -1949,8 +1812,7 @@ TEST_P(OperatorKeysInLanguage, ThePaneKeysComeBackToTheCardTheKeyboardLeft) {
         if (backwards) {
             Press(Qt::Key_F6, Qt::ShiftModifier);
         } else {
-            ASSERT_TRUE(
-                PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); }));
+            ASSERT_TRUE(PaneKeysToTheCards());
         }
     };
     const auto isBackOn = [&](const CHalyxCard* card, const std::string& number) {
@@ -1965,7 +1827,7 @@ TEST_P(OperatorKeysInLanguage, ThePaneKeysComeBackToTheCardTheKeyboardLeft) {
             << face->text(QAccessible::Name).toStdString();
     };
 
-    ASSERT_TRUE(PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); }));
+    ASSERT_TRUE(PaneKeysToTheCards());
     Press(Qt::Key_End);
     Press(Qt::Key_Left);
     const size_t left = cards.size() - 2;
@@ -2043,32 +1905,23 @@ TEST_P(OperatorKeysInLanguage, AnInterceptChosenAfterTheCallWasAnsweredPlacesNoC
     ASSERT_EQ(Phone("202")->lineState, kPhoneRing);
     Card("202")->setFocus(Qt::OtherFocusReason);
     QString told;
-    auto* closer = new QTimer(&Frame());
-    closer->setInterval(10);
-    QObject::connect(closer, &QTimer::timeout, closer, [&told, closer] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            told = box->text();
-            box->accept();
-            closer->deleteLater();
+    const ModalAnswer closer([&told](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        if (box == nullptr) {
+            return false;
         }
+        told = box->text();
+        box->accept();
+        return true;
     });
-    closer->start();
     QString offered;
-    bool chose = false;
-    QTimer::singleShot(0, &Frame(), [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
-            offered = menu->activeAction() != nullptr
-                          ? menu->activeAction()->text().section(QLatin1Char('\t'), 0, 0)
-                          : QString();
-            ReportCall("202", "203", 4);
-            EXPECT_TRUE(ProcessUntil([&] { return Phone("202")->lineState == kPhoneOffHook; }));
-            QTest::keyClick(menu, Qt::Key_Return);
-        }
-        chose = true;
-    });
-    Press(Qt::Key_Menu);
-    ASSERT_TRUE(ProcessUntil([&] { return chose && !told.isEmpty(); })) << told.toStdString();
+    ASSERT_TRUE(WorkMenu(Qt::Key_Menu, Qt::NoModifier, [&](QMenu& menu) {
+        offered = ChosenEntry(menu);
+        ReportCall("202", "203", 4);
+        EXPECT_TRUE(ProcessUntil([&] { return Phone("202")->lineState == kPhoneOffHook; }));
+        QTest::keyClick(&menu, Qt::Key_Return);
+    }));
+    ASSERT_TRUE(ProcessUntil([&] { return !told.isEmpty(); })) << told.toStdString();
     EXPECT_EQ(offered, Resources::String(StringId::kCardIntercept));
     // The colleague is talking: the words say the ringing call was answered, not that he is off
     // the telephone as his card shows him on it.
@@ -2091,9 +1944,6 @@ TEST_P(OperatorKeysInLanguage, AnInterceptChosenAfterTheCallWasAnsweredPlacesNoC
 TEST_P(OperatorKeysInLanguage, EveryKeyThatAsksForANumberPutsTheKeyboardInTheNumberBox) {
     StartAtThePhone(LegsAsTheExchangeRunsThem());
     SpokenNotices notices;
-    const auto heard = [&](const QString& text) {
-        return std::find(notices.said.begin(), notices.said.end(), text) != notices.said.end();
-    };
     const auto inTheBox = [&](const QString& prompt) {
         ASSERT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == Box().Inner(); }))
             << FocusName() << " / " << Status();
@@ -2133,7 +1983,7 @@ TEST_P(OperatorKeysInLanguage, EveryKeyThatAsksForANumberPutsTheKeyboardInTheNum
     notices.said.clear();
     Press(Qt::Key_F2);
     inTheBox(Text(StringId::kNumberPrompt));
-    EXPECT_TRUE(ProcessUntil([&] { return heard(Text(StringId::kNumberPrompt)); }))
+    EXPECT_TRUE(ProcessUntil([&] { return notices.Said(Text(StringId::kNumberPrompt)); }))
         << "the prompt was not said";
     int since = exchange.NextIndex();
     TypeDigits("201");

@@ -3,7 +3,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include "controls/CLabel.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CHalyxDialer.h"
+#include "dialer/DialerControls.h"
 #include "frame/CMainFrame.h"
 #include "lists/CVoiceMailList.h"
 #include "panes/CHalyxContactsWnd.h"
@@ -219,11 +222,61 @@ std::optional<RecordedDocument> WholeProgram::WaitDocument(const json& match, in
 void WholeProgram::OwnPresence(const std::string& status) {
     auto presence = WaitSubscription(9, std::to_string(kOperator));
     ASSERT_TRUE(presence.has_value());
-    SendOptions options;
-    options.link = presence->link;
     ASSERT_TRUE(exchange.Notify(kCallService + "prslistarrived",
                                 json::array({{{"Status", status}, {"DND", 0}}, presence->id}),
-                                options));
+                                OnLinkOf(presence)));
+}
+
+void WholeProgram::StartSignedIn(const json& scenario, const std::vector<std::string>& watched,
+                                 const std::map<std::string, int>& types) {
+    StartExchange(scenario);
+    StartConsole(watched);
+    SignIn(types);
+}
+
+bool WholeProgram::GoOnline() {
+    OwnPresence("Online");
+    return ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); });
+}
+
+bool WholeProgram::ShowActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return ProcessUntil([&] { return QApplication::activeWindow() == &window; });
+}
+
+bool WholeProgram::MessageArrives(const std::string& contact, const std::string& body,
+                                  const std::string& id) {
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    return records.has_value() && exchange.Notify(kCallService + "imarrived",
+                                                  ArrivedIm(contact, body, id), OnLinkOf(records));
+}
+
+bool WholeProgram::HangsUp(const std::string& destination) {
+    const std::optional<RecordedDocument> placed = Placement(destination);
+    return placed.has_value() && exchange.Notify(kCallService + "callstatechanged",
+                                                 json::array({placed->id, 3, 0}), OnLinkOf(placed));
+}
+
+bool WholeProgram::WorkMenu(int key, Qt::KeyboardModifiers modifiers,
+                            const std::function<void(QMenu&)>& work) {
+    bool looked = false;
+    QTimer::singleShot(0, &Frame(), [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            work(*menu);
+        }
+        looked = true;
+    });
+    Press(key, modifiers);
+    return ProcessUntil([&] { return looked; });
+}
+
+SendOptions WholeProgram::OnLinkOf(const std::optional<RecordedDocument>& subscription) {
+    SendOptions options;
+    if (subscription.has_value()) {
+        options.link = subscription->link;
+    }
+    return options;
 }
 
 void WholeProgram::OwnDialog(int state) {
@@ -233,24 +286,25 @@ void WholeProgram::OwnDialog(int state) {
 
 json WholeProgram::DialogOf(const std::string& extension, const std::string& callId, int state,
                             const std::string& guid, int callState) {
-    return {{"CallID", callId},
-            {"CallGUID", guid.empty() ? "guid-" + callId : guid},
-            {"CallType", 0},
-            {"DlgState", state},
-            {"Dir", 0},
-            {"CallState", callState},
-            {"Dur", 0},
-            {"Remote", "\"Tia\" <sip:219@127.0.0.1>"},
-            {"Local", "sip:" + extension + "@127.0.0.1"}};
+    json dialog = CallWith(extension, callId, state, "\"Tia\" <sip:219@127.0.0.1>");
+    dialog["CallGUID"] = guid.empty() ? "guid-" + callId : guid;
+    dialog["CallState"] = callState;
+    return dialog;
+}
+
+json WholeProgram::CallWith(const std::string& extension, const std::string& callId, int state,
+                            const std::string& remote, int seconds) {
+    return {{"CallID", callId},  {"CallType", 0},
+            {"DlgState", state}, {"Dir", 0},
+            {"CallState", 1},    {"Dur", seconds},
+            {"Remote", remote},  {"Local", "sip:" + extension + "@127.0.0.1"}};
 }
 
 void WholeProgram::ReportDialogs(const std::string& extension, const json& dialogs) {
     auto subscription = WaitSubscription(3, extension);
     ASSERT_TRUE(subscription.has_value()) << "no dialog subscription for " << extension;
-    SendOptions options;
-    options.link = subscription->link;
     ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                json::array({subscription->id, dialogs}), options));
+                                json::array({subscription->id, dialogs}), OnLinkOf(subscription)));
 }
 
 std::optional<RecordedDocument> WholeProgram::WaitSubscription(int type,
@@ -380,24 +434,18 @@ void WholeProgram::SendVoiceMessages(const RecordedDocument& mailbox, const std:
 }
 
 void SignedInWithMailbox::SetUp() {
-    StartExchange();
-    StartConsole();
-    SignIn();
+    StartSignedIn();
     mail = WaitSubscription(10);
     ASSERT_TRUE(mail.has_value()) << "the mailbox was never subscribed to";
 }
 
 bool SignedInWithMailbox::Mailbox(const std::string& verb, const json& list) {
-    SendOptions options;
-    options.link = mail->link;
-    return exchange.Notify(kCallService + verb, json::array({mail->id, list}), options);
+    return exchange.Notify(kCallService + verb, json::array({mail->id, list}), OnLinkOf(mail));
 }
 
 void WholeProgram::ReportCallRecord(const std::string& party, int number, int duration) {
     const std::optional<RecordedDocument> records = WaitSubscription(2);
     ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";
-    SendOptions onItsLink;  // not a file transfer's link
-    onItsLink.link = records->link;
     ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.cdrarrived",
                                 json::array({records->id,
                                              number,
@@ -410,7 +458,7 @@ void WholeProgram::ReportCallRecord(const std::string& party, int number, int du
                                               {"CallGUID", "guid-" + std::to_string(number)},
                                               {"Details", ""},
                                               {"CIRCaller", false}}}),
-                                onItsLink));
+                                OnLinkOf(records)));
 }
 
 std::vector<std::string> WholeProgram::Extensions(int first, int last) {

@@ -28,6 +28,8 @@ class CHalyxVoiceMailWnd;
 class CHalyxWatchView;
 class CMainFrame;
 class QLabel;
+class QMenu;
+class QWidget;
 class SetupDialogs;
 class CVoiceMailList;
 class Clock;
@@ -102,6 +104,11 @@ protected:
     // The rest of SignIn once the console connects by itself (the exchange's records from since
     // on): waits for the sign-in and answers the extension list.
     void FinishSignIn(int since, const std::map<std::string, int>& types = {});
+    // StartExchange, StartConsole and SignIn in one: the console signed in to the exchange (with
+    // more of a scenario), watching these extensions (of the types SignIn takes).
+    void StartSignedIn(const nlohmann::json& scenario = nlohmann::json::object(),
+                       const std::vector<std::string>& watched = {"201", "202"},
+                       const std::map<std::string, int>& types = {});
     // The exit command and the whole shut-down, until the configuration is saved.
     void ExitConsole();
     // After ExitConsole: ends the application and starts it again on the profile as the last run
@@ -115,6 +122,25 @@ protected:
     std::optional<RecordedDocument> WaitDocument(const nlohmann::json& match, int since = 0);
     // The operator's own presence, as the exchange reports it on the own subscription.
     void OwnPresence(const std::string& status);
+    // The own presence Online, as the exchange reports it, and the phone pane ready for it: its
+    // do-not-disturb button can be pressed. False when it never gets there.
+    bool GoOnline();
+    // The window shown and made the active one, as a modal run or the desktop makes it; false
+    // when it never becomes active.
+    bool ShowActive(QWidget& window);
+    // The exchange hands the operator a message from contact (the sender's contact text as
+    // given), on the console's own link: a file transfer's may be newer. False when it could not.
+    bool MessageArrives(const std::string& contact, const std::string& body, const std::string& id);
+    // The party of the console's first call to destination ("tel:201") hangs up: the exchange
+    // reports that leg closed. False when there was no such call or the report could not go.
+    bool HangsUp(const std::string& destination);
+    // The key opens a menu on whatever holds the keyboard; work gets the menu as it shows and
+    // leaves it closed or an entry taken (it is not called when no menu opened). False when the
+    // loop never came round to it.
+    bool WorkMenu(int key, Qt::KeyboardModifiers modifiers,
+                  const std::function<void(QMenu&)>& work);
+    // What the exchange sends on the link a subscription went on.
+    static SendOptions OnLinkOf(const std::optional<RecordedDocument>& subscription);
     // The own telephone's dialog of Tia's (219) call 7019, which rang the telephone, in a state
     // (2 ringing, 4 talking, 3 ended), as the exchange reports it on the own dialog subscription.
     void OwnDialog(int state);
@@ -123,6 +149,11 @@ protected:
     // ("guid-" and the call id when none is named) and its call state (1 for a queue's caller).
     static nlohmann::json DialogOf(const std::string& extension, const std::string& callId,
                                    int state, const std::string& guid = "", int callState = 0);
+    // One dialog of the extension's telephone with a party's call (call state 1), as the exchange
+    // reports it: the call id, the dialog's state (1 ringing there, 4 talking or parked, 3 ended),
+    // the party ("\"Name\" <sip:number@host>") and how many seconds the call has lasted.
+    static nlohmann::json CallWith(const std::string& extension, const std::string& callId,
+                                   int state, const std::string& remote, int seconds = 0);
     // The exchange reports these dialogs in one notification, in order, on the extension's
     // dialog subscription.
     void ReportDialogs(const std::string& extension, const nlohmann::json& dialogs);

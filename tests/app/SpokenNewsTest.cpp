@@ -16,10 +16,10 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +59,7 @@
 #include "setup/SetupDialogs.h"
 #include "support/CallRecordNotice.h"
 #include "support/qt/LooseLines.h"
+#include "support/qt/ModalAnswer.h"
 #include "support/qt/RecordingTray.h"
 #include "support/qt/ShownAlerts.h"
 #include "support/qt/SpokenNotices.h"
@@ -81,24 +82,8 @@ struct BridgeNotice {
     bool checkedChanged = false;
 };
 
-// The dialog of a call from the florist ringing at extension 202, as the exchange sends it.
-json FloristRingsAt202() {
-    return {{"CallID", "5001"},
-            {"CallType", 0},
-            {"DlgState", 1},
-            {"Dir", 0},
-            {"CallState", 1},
-            {"Dur", 0},
-            {"Remote", "\"Florist\" <sip:0698765432@127.0.0.1>"},
-            {"Local", "sip:202@127.0.0.1"}};
-}
-
-// Shows the window and waits until it is the active one, as a modal run or the desktop makes it.
-void ShowAndActivate(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 30000));
-}
+// The florist, as the exchange names a party.
+constexpr const char* kFlorist = "\"Florist\" <sip:0698765432@127.0.0.1>";
 
 class SpokenNews : public WholeProgram {
 protected:
@@ -171,49 +156,61 @@ protected:
             std::count_if(spoken.begin(), spoken.end(),
                           [&](const QString& said) { return said.contains(words); }));
     }
-    // The settings sheet as the console's menu opens it, shown on the page of that object name:
-    // onPage has it there, then it is cancelled; a dialog it opens meanwhile goes to inner.
-    void OnSettingsPage(const char* page, const std::function<void(QDialog&)>& inner,
-                        const std::function<void(CPropertySheet&)>& onPage) {
+    // The settings sheet as the console's menu opens it, shown and active: onSheet has it and
+    // closes it; a dialog it opens meanwhile goes to inner.
+    void OnSettings(const std::function<void(QDialog&)>& inner,
+                    const std::function<void(CPropertySheet&)>& onSheet) {
         const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
             auto* sheet = qobject_cast<CPropertySheet*>(&shown);
             if (sheet == nullptr) {
                 inner(shown);
                 return shown.result();
             }
-            ShowAndActivate(*sheet);
-            for (int i = 0; i < sheet->GetPageCount(); ++i) {
-                if (sheet->GetPage(i)->objectName() == QLatin1String(page)) {
-                    EXPECT_TRUE(sheet->SetActivePage(i));
-                }
-            }
-            onPage(*sheet);
-            sheet->PressCancel();
+            EXPECT_TRUE(ShowActive(*sheet));
+            onSheet(*sheet);
             return sheet->result();
         });
         Frame().OnCommand(kCmdSettingsSheet);
+    }
+    // The settings sheet on the page of that object name: onPage has it there, then it is
+    // cancelled; a dialog it opens meanwhile goes to inner.
+    void OnSettingsPage(const char* page, const std::function<void(QDialog&)>& inner,
+                        const std::function<void(CPropertySheet&)>& onPage) {
+        OnSettings(inner, [&](CPropertySheet& sheet) {
+            for (int i = 0; i < sheet.GetPageCount(); ++i) {
+                if (sheet.GetPage(i)->objectName() == QLatin1String(page)) {
+                    EXPECT_TRUE(sheet.SetActivePage(i));
+                }
+            }
+            onPage(sheet);
+            sheet.PressCancel();
+        });
+    }
+    // The exchange offers an extension to watch, which the settings' add dialog lists.
+    void OfferExtension(const std::string& number, const std::string& name) {
+        HUDExtension offered;
+        offered.extension = number;
+        offered.name = name;
+        offered.type = 1;
+        app->GetProfile()->GetConfig()->GetHudConfig().hudExtensions.push_back(offered);
     }
 
     // Chooses the pane's entry of the console's menu as the keyboard does: F10, Down to
     // "Panes", Right into it, Down to the pane, Enter.
     bool ChooseInPanesMenu(int kind) {
         bool chosen = false;
-        QTimer::singleShot(0, &Frame(), [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr) {
-                return;
-            }
+        WorkMenu(Qt::Key_F10, Qt::NoModifier, [&](QMenu& menu) {
             const QString panes = QString::fromStdString(strings::Load(StringId::kPanes));
             for (qsizetype i = 0;
-                 i < menu->actions().size() &&
-                 (menu->activeAction() == nullptr || menu->activeAction()->text() != panes);
+                 i < menu.actions().size() &&
+                 (menu.activeAction() == nullptr || menu.activeAction()->text() != panes);
                  ++i) {
-                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(&menu, Qt::Key_Down);
             }
-            QTest::keyClick(menu, Qt::Key_Right);
+            QTest::keyClick(&menu, Qt::Key_Right);
             auto* entries = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (entries == nullptr || entries == menu) {
-                QTest::keyClick(menu, Qt::Key_Escape);
+            if (entries == nullptr || entries == &menu) {
+                QTest::keyClick(&menu, Qt::Key_Escape);
                 return;
             }
             for (qsizetype i = 0; i < entries->actions().size() &&
@@ -226,9 +223,7 @@ protected:
                      entries->activeAction()->data().toInt() == kCmdPaneFirst + kind;
             QTest::keyClick(entries, chosen ? Qt::Key_Return : Qt::Key_Escape);
         });
-        QWidget* keyboard = QApplication::focusWidget();
-        QTest::keyClick(keyboard != nullptr ? keyboard : &Frame(), Qt::Key_F10);
-        return ProcessUntil([&] { return chosen; });
+        return chosen;
     }
     // The open pane, or the card area, that holds the frame's keyboard; null for none. The
     // frame's own: a menu that closes leaves no window active here.
@@ -249,15 +244,8 @@ protected:
     // A call from remote ("\"Name\" <sip:number@host>") rings at the watched extension, whose
     // card shows it, with shown among its words, whether or not a reader is told.
     void RingAt(const std::string& extension, const std::string& remote, const std::string& shown) {
-        const std::optional<RecordedDocument> dialogs = WaitSubscription(3, extension);
-        ASSERT_TRUE(dialogs.has_value());
-        json entry = FloristRingsAt202();
-        entry["CallID"] = "51" + extension;
-        entry["Remote"] = remote;
-        entry["Local"] = "sip:" + extension + "@127.0.0.1";
-        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                    json::array({dialogs->id, json::array({entry})}),
-                                    OnLinkOf(dialogs)));
+        ASSERT_NO_FATAL_FAILURE(ReportDialogs(
+            extension, json::array({CallWith(extension, "51" + extension, 1, remote)})));
         ASSERT_TRUE(ProcessUntil([&] {
             return std::any_of(heard.begin(), heard.end(), [&](const BridgeNotice& notice) {
                 return notice.type == QAccessible::DescriptionChanged &&
@@ -266,17 +254,22 @@ protected:
         })) << "the card did not take the call of "
             << shown;
     }
-    // The console signed in to the exchange, in the language.
-    void StartSignedIn(const Language& language) {
+    // StartSignedIn in the language.
+    using WholeProgram::StartSignedIn;
+    void StartSignedIn(const Language& language, const json& scenario = json::object(),
+                       const std::vector<std::string>& extensions = {"201", "202"},
+                       const std::map<std::string, int>& types = {}) {
         localeName = language.locale;
-        StartExchange();
-        StartConsole();
-        SignIn();
+        StartSignedIn(scenario, extensions, types);
     }
-    SendOptions OnLinkOf(const std::optional<RecordedDocument>& subscription) {
-        SendOptions options;
-        options.link = subscription->link;
-        return options;
+    // The florist's call 5001 ringing at extension 202.
+    static json FloristRingsAt202() { return CallWith("202", "5001", 1, kFlorist); }
+    // The florist's call ringing the operator's own telephone, the console's call to it.
+    static json FloristRingsTheOperator() {
+        json florist = CallWith("200", "5001", 2, kFlorist);
+        florist["CallState"] = 0;
+        florist["CallGUID"] = "florist-5001";
+        return florist;
     }
 
     std::vector<BridgeNotice> heard;
@@ -311,11 +304,8 @@ struct OneNotice {
 };
 
 TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
-    StartExchange(LegsAsTheExchangeRunsThem());
-    StartConsole({"201", "202"});
-    SignIn();
-    OwnPresence("Online");
-    ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
+    StartSignedIn(LegsAsTheExchangeRunsThem());
+    ASSERT_TRUE(GoOnline());
 
     // The operator dials while the messenger holds the focus.
     auto* number = Dialer().findChild<CAddressTextBox*>("dialerAddress");
@@ -351,10 +341,7 @@ TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     // Ann hangs up: the pane goes straight back to the operator's presence, and a reader hears
     // the call end with it, in one notice (a reader cuts a notice short with the next).
     heard.clear();
-    const std::optional<RecordedDocument> placed = Placement("tel:201");
-    ASSERT_TRUE(placed.has_value());
-    ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged", json::array({placed->id, 3, 0}),
-                                OnLinkOf(placed)));
+    ASSERT_TRUE(HangsUp("tel:201"));
     ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; }));
     ASSERT_TRUE(SpeaksWithin({"Status: Online"})) << SpokenList();
     EXPECT_EQ(Status(), "Status: Online");
@@ -381,17 +368,9 @@ using SpokenAlert = SpokenIn<AlertWords>;
 
 TEST_P(SpokenAlert, AMessagesAlertIsANotificationWithItsSenderAndText) {
     const AlertWords& words = GetParam();
-    localeName = words.language.locale;
-    StartExchange();
-    StartConsole();
-    SignIn();
-    const std::optional<RecordedDocument> records = WaitSubscription(2);
-    ASSERT_TRUE(records.has_value());
+    StartSignedIn(words.language);
     heard.clear();
-    ASSERT_TRUE(
-        exchange.Notify(kCallService + "imarrived",
-                        ArrivedIm("\"Ann Baker\" <sip:201@127.0.0.1>", "Lunch at noon?", "6001"),
-                        OnLinkOf(records)));
+    ASSERT_TRUE(MessageArrives("\"Ann Baker\" <sip:201@127.0.0.1>", "Lunch at noon?", "6001"));
     ASSERT_TRUE(ProcessUntil([] { return ShownAlerts().size() == 1; }));
     CIncomingAlertWnd* alert = ShownAlerts().front();
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(alert);
@@ -407,9 +386,7 @@ TEST_P(SpokenAlert, AMessagesAlertIsANotificationWithItsSenderAndText) {
 
     // A second message while the alert shows brings it up to date, and is spoken too.
     heard.clear();
-    ASSERT_TRUE(exchange.Notify(
-        kCallService + "imarrived",
-        ArrivedIm("\"Ann Baker\" <sip:201@127.0.0.1>", "Or at one?", "6002"), OnLinkOf(records)));
+    ASSERT_TRUE(MessageArrives("\"Ann Baker\" <sip:201@127.0.0.1>", "Or at one?", "6002"));
     EXPECT_TRUE(SpeaksWithin({"Ann Baker", "Or at one?"})) << SpokenList();
 }
 
@@ -418,18 +395,13 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenAlert,
                                                       "New message: Ann Baker 201"},
                                            AlertWords{{"French", "fr_FR.UTF-8", 1036},
                                                       "Nouveau message\u00a0: Ann Baker 201"}),
-                         [](const ::testing::TestParamInfo<AlertWords>& info) {
-                             return std::string(info.param.language.name);
-                         });
+                         NamedByLanguage<AlertWords>);
 
 TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
-    StartExchange();
-    StartConsole({"201", "202"});
-    SignIn();
+    StartSignedIn();
     const std::optional<RecordedDocument> records = WaitSubscription(2);
     const std::optional<RecordedDocument> mail = WaitSubscription(10);
-    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "202");
-    ASSERT_TRUE(records.has_value() && mail.has_value() && dialogs.has_value());
+    ASSERT_TRUE(records.has_value() && mail.has_value());
 
     struct NewsCase {
         const char* what;
@@ -438,12 +410,7 @@ TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
     };
     const NewsCase cases[] = {
         {"ringing",
-         [&] {
-             const json entry = FloristRingsAt202();
-             ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                         json::array({dialogs->id, json::array({entry})}),
-                                         OnLinkOf(dialogs)));
-         },
+         [&] { ReportDialogs("202", json::array({FloristRingsAt202()})); },
          {"202", "Ringing", "Florist", "0698765432"}},
         {"voice mail",
          [&] {
@@ -476,17 +443,9 @@ TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
     // The same call again, its caller's name known now: the card tells it, and the ringing is
     // not spoken a second time.
     heard.clear();
-    const json named = {{"CallID", "5001"},
-                        {"CallType", 0},
-                        {"DlgState", 1},
-                        {"Dir", 0},
-                        {"CallState", 1},
-                        {"Dur", 0},
-                        {"Remote", "\"Florist Shop\" <sip:0698765432@127.0.0.1>"},
-                        {"Local", "sip:202@127.0.0.1"}};
-    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                json::array({dialogs->id, json::array({named})}),
-                                OnLinkOf(dialogs)));
+    ASSERT_NO_FATAL_FAILURE(ReportDialogs(
+        "202",
+        json::array({CallWith("202", "5001", 1, "\"Florist Shop\" <sip:0698765432@127.0.0.1>")})));
     ASSERT_TRUE(ProcessUntil([&] {
         return std::any_of(heard.begin(), heard.end(), [](const BridgeNotice& notice) {
             return notice.type == QAccessible::DescriptionChanged &&
@@ -499,9 +458,7 @@ TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
 // While the operator is in a dialog or a menu, an extension that starts ringing is not told: the
 // news would cut the reading of what she has open. Once she is back, the next ringing is.
 TEST_F(SpokenNews, ARingingExtensionIsNotToldOverAnOpenDialogOrMenu) {
-    StartExchange();
-    StartConsole({"201", "202", "203", "204"});
-    SignIn();
+    StartSignedIn(json::object(), {"201", "202", "203", "204"});
     // A call rings at extension; the card takes it whether or not it is told.
     const auto rings = [&](const std::string& extension, const std::string& caller) {
         RingAt(extension, "\"" + caller + "\" <sip:0698765432@127.0.0.1>", caller);
@@ -551,12 +508,9 @@ TEST_F(SpokenNews, ARingingExtensionIsNotToldOverAnOpenDialogOrMenu) {
 // phone pane tells that call, and the card's ringing is no news of its own; another caller's
 // ringing at a watched extension is.
 TEST_F(SpokenNews, ACallShePlacesToAWatchedExtensionIsNotToldByItsCard) {
-    StartExchange(LegsAsTheExchangeRunsThem());
-    StartConsole({"201", "202"});
-    SignIn();
-    OwnPresence("Online");
-    ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
-    ShowAndActivate(Frame());
+    StartSignedIn(LegsAsTheExchangeRunsThem());
+    ASSERT_TRUE(GoOnline());
+    ASSERT_TRUE(ShowActive(Frame()));
     Dialer().setFocus();
     TypeDigits("201");
     Press(Qt::Key_Return);
@@ -587,16 +541,12 @@ TEST_F(SpokenNews, ACallShePlacesToAWatchedExtensionIsNotToldByItsCard) {
 // own calls are the phone pane's to tell: her card ringing is no notice of its own, and the call
 // is heard once, from the phone pane.
 TEST_F(SpokenNews, TheOwnCardRingingIsHeardFromThePhonePaneAlone) {
-    StartExchange();
-    StartConsole({"201"});
-    SignIn();
+    StartSignedIn(json::object(), {"201"});
     const std::string own = std::to_string(kOperator);
     ASSERT_TRUE(ProcessUntil([&] {
         const WatchedPhone* phone = Phone(own);
         return phone != nullptr && phone->dialogSubscribed != 0;
     })) << "the own phone's dialogs were never granted";
-    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, own);
-    ASSERT_TRUE(dialogs.has_value());
     CHalyxCard* card = nullptr;
     for (CHalyxCard* shown : WatchView().findChildren<CHalyxCard*>()) {
         if (shown->IsOwnCard()) {
@@ -610,15 +560,8 @@ TEST_F(SpokenNews, TheOwnCardRingingIsHeardFromThePhonePaneAlone) {
         << face->text(QAccessible::Name).toStdString();
 
     // A call from the florist rings the operator's telephone, as in the phone pane's test of it.
-    json florist = FloristRingsAt202();
-    florist["DlgState"] = 2;
-    florist["CallState"] = 0;
-    florist["CallGUID"] = "florist-5001";
-    florist["Local"] = "sip:200@127.0.0.1";
     heard.clear();
-    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                json::array({dialogs->id, json::array({florist})}),
-                                OnLinkOf(dialogs)));
+    ASSERT_NO_FATAL_FAILURE(ReportDialogs(own, json::array({FloristRingsTheOperator()})));
     ASSERT_TRUE(ProcessUntil([&] {
         const WatchedPhone* phone = Phone(own);
         return phone != nullptr && GetCardCallState(*phone).background == kPhoneRing &&
@@ -673,10 +616,7 @@ using SpokenWizard = SpokenIn<WizardWords>;
 
 TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
     const WizardWords& words = GetParam();
-    localeName = words.language.locale;
-    StartExchange();
-    StartConsole();
-    SignIn();
+    StartSignedIn(words.language);
     struct PageSeen {
         QAccessible::Role role;
         QString name;
@@ -693,9 +633,7 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         };
         ASSERT_TRUE(sheet.Start());
         // As its modal run shows it, the window the operator works in.
-        sheet.show();
-        sheet.activateWindow();
-        ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &sheet; }));
+        ASSERT_TRUE(ShowActive(sheet));
         page();
         // The first page's list is heard whole as the wizard opens: the directory's settings
         // among what it leads through.
@@ -906,9 +844,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Elegir las extensiones que vigilar",
                      QString::fromUtf8("Conexión con el servidor LDAP"), "Reglas de enrutamiento",
                      "Resumen"}}),
-    [](const ::testing::TestParamInfo<WizardWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    NamedByLanguage<WizardWords>);
 
 // What a reader calls the controls that show no text of their own, in the console's language.
 class SpokenNames : public SpokenNews, public ::testing::WithParamInterface<Language> {};
@@ -925,13 +861,10 @@ TEST_P(SpokenNames, ControlsWithoutATextOfTheirOwnAreNamedInTheConsolesLanguage)
                                  : locale.rfind("es", 0) == 0 ? row.spanish
                                                               : row.english);
     };
-    localeName = GetParam().locale;
-    StartExchange();
-    StartConsole();
-    SignIn();
+    StartSignedIn(GetParam());
 
     // The dial pad is a window named as its button is.
-    OwnPresence("Online");
+    ASSERT_TRUE(GoOnline());
     ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDialPad).IsDisabled(); }));
     DialerButton(DialerId::kDialPad).click();
     ASSERT_TRUE(ProcessUntil([&] { return Dialer().DialPad() != nullptr; }));
@@ -941,11 +874,7 @@ TEST_P(SpokenNames, ControlsWithoutATextOfTheirOwnAreNamedInTheConsolesLanguage)
               expected({"Dial pad", "Clavier numérique", "Teclado de marcación"}));
 
     // A message's alert is called what its title shows.
-    const std::optional<RecordedDocument> records = WaitSubscription(2);
-    ASSERT_TRUE(records.has_value());
-    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
-                                ArrivedIm("\"Ann\" <sip:201@127.0.0.1>", "Hi", "6001"),
-                                OnLinkOf(records)));
+    ASSERT_TRUE(MessageArrives("\"Ann\" <sip:201@127.0.0.1>", "Hi", "6001"));
     ASSERT_TRUE(ProcessUntil([] { return ShownAlerts().size() == 1; }));
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(ShownAlerts().front())
                     ->text(QAccessible::Name)
@@ -954,24 +883,19 @@ TEST_P(SpokenNames, ControlsWithoutATextOfTheirOwnAreNamedInTheConsolesLanguage)
     // The lists are called what they are, and a card's calls are told in the same words.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(History().List())->text(QAccessible::Name),
               expected({"Call history", "Historique des appels", "Historial de llamadas"}));
-    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "202");
-    ASSERT_TRUE(dialogs.has_value());
-    const json ringing = FloristRingsAt202();
-    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                json::array({dialogs->id, json::array({ringing})}),
-                                OnLinkOf(dialogs)));
+    ASSERT_NO_FATAL_FAILURE(ReportDialogs("202", json::array({FloristRingsAt202()})));
     EXPECT_TRUE(SpeaksWithin({"202", expected({"Ringing", "Sonne", "Sonando"}), "Florist"}))
         << SpokenList();
 
     // The settings sheet's list of pages has a name.
     QString tree;
-    const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
-        if (auto* list = shown.findChild<QTreeWidget*>("pageTree")) {
-            tree = QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name);
-        }
-        return 0;
-    });
-    Frame().OnCommand(kCmdSettingsSheet);
+    OnSettings([](QDialog&) {},
+               [&](CPropertySheet& sheet) {
+                   if (auto* list = sheet.findChild<QTreeWidget*>("pageTree")) {
+                       tree = QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name);
+                   }
+                   sheet.PressCancel();
+               });
     EXPECT_EQ(tree,
               expected({"Settings pages", "Pages des paramètres", "Páginas de configuración"}));
 }
@@ -1049,12 +973,8 @@ using HeardInLanguage = SpokenIn<HeardWords>;
 
 TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLanguage) {
     const HeardWords& words = GetParam();
-    localeName = words.language.locale;
-    StartExchange(LegsAsTheExchangeRunsThem());
-    StartConsole({"201", "202"});
-    SignIn();
-    OwnPresence("Online");
-    ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
+    StartSignedIn(words.language, LegsAsTheExchangeRunsThem());
+    ASSERT_TRUE(GoOnline());
 
     // A call placed and ended by the party.
     Dialer().SetPhoneNumber("201", "", NumberMode::kServiceKey);
@@ -1081,25 +1001,14 @@ TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLangu
             EXPECT_FALSE(spoken.contains(QString::fromUtf8(step))) << SpokenList();
         }
     }
-    const std::optional<RecordedDocument> placed = Placement("tel:201");
-    ASSERT_TRUE(placed.has_value());
     heard.clear();
-    ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged", json::array({placed->id, 3, 0}),
-                                OnLinkOf(placed)));
+    ASSERT_TRUE(HangsUp("tel:201"));
     ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; }));
     EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.ended)})) << SpokenList();
 
     // A call that rings the operator's telephone is heard as coming in.
-    const std::optional<RecordedDocument> own = WaitSubscription(3, "200");
-    ASSERT_TRUE(own.has_value());
-    json florist = FloristRingsAt202();
-    florist["DlgState"] = 2;
-    florist["CallState"] = 0;
-    florist["CallGUID"] = "florist-5001";
-    florist["Local"] = "sip:200@127.0.0.1";
     heard.clear();
-    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                json::array({own->id, json::array({florist})}), OnLinkOf(own)));
+    ASSERT_NO_FATAL_FAILURE(ReportDialogs("200", json::array({FloristRingsTheOperator()})));
     EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.incoming) + ". " +
                               QString::fromUtf8(words.ringing) + " Florist. 0698765432"}))
         << SpokenList();
@@ -1132,23 +1041,19 @@ TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLangu
     QString title;
     QString described;
     QString labels;
-    auto* watch = new QTimer(&Frame());
-    watch->setInterval(10);
-    QObject::connect(watch, &QTimer::timeout, watch, [&, watch] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    const ModalAnswer no([&](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
         if (box == nullptr) {
-            return;
+            return false;
         }
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
         role = face->role();
         title = face->text(QAccessible::Name);
         described = face->text(QAccessible::Description);
         labels = QuestionLabels(face);
-        watch->stop();
-        watch->deleteLater();
         box->button(QMessageBox::No)->click();
+        return true;
     });
-    watch->start();
     list.OnTimer(CVoiceMailList::kTimerConfirm);
     EXPECT_EQ(role, QAccessible::AlertMessage);
     EXPECT_FALSE(title.isEmpty());
@@ -1187,9 +1092,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Messagerie vocale",
             {"Type\u00a0:", "État\u00a0:", "Appelant\u00a0:", "Date/Heure\u00a0:", "Durée\u00a0:"},
             "Voulez-vous supprimer"}),
-    [](const ::testing::TestParamInfo<HeardWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    NamedByLanguage<HeardWords>);
 
 // A call parked on an orbit is spoken with the orbit wherever the focus is, once, and the orbit's
 // card says it waits there, in the operator's language.
@@ -1201,30 +1104,19 @@ struct ParkWords {
 };
 class SpokenPark : public SpokenIn<ParkWords> {
 protected:
-    // The console in the operator's language, signed in with the orbit 229 watched; the orbit's
-    // dialog subscription.
-    std::optional<RecordedDocument> SignInWatchingTheOrbit() {
-        localeName = GetParam().language.locale;
-        StartExchange();
-        StartConsole({"201", "229"});
-        SignIn({{"229", kExtCallPark}});
-        return WaitSubscription(3, "229");
+    // The console in the operator's language, signed in with the orbit 229 watched and its
+    // dialogs subscribed to.
+    void SignInWatchingTheOrbit() {
+        StartSignedIn(GetParam().language, json::object(), {"201", "229"}, {{"229", kExtCallPark}});
+        ASSERT_TRUE(WaitSubscription(3, "229").has_value());
     }
     // The orbit holds the courier's call, which has waited there for seconds.
-    bool CourierWaits(const RecordedDocument& dialogs, const std::string& callId, int seconds) {
-        return OrbitDialog(dialogs, callId, "\"Courier\" <sip:0611223344@127.0.0.1>", seconds, 4);
+    void CourierWaits(const std::string& callId, int seconds) {
+        OrbitDialog(callId, "\"Courier\" <sip:0611223344@127.0.0.1>", seconds, 4);
     }
     // The dialog of a call on the orbit in that state (4 waiting there, 3 gone).
-    bool OrbitDialog(const RecordedDocument& dialogs, const std::string& callId,
-                     const std::string& remote, int seconds, int state) {
-        const json call = {{"CallID", callId},  {"CallType", 0},
-                           {"DlgState", state}, {"Dir", 0},
-                           {"CallState", 1},    {"Dur", seconds},
-                           {"Remote", remote},  {"Local", "sip:229@127.0.0.1"}};
-        SendOptions options;
-        options.link = dialogs.link;
-        return exchange.Notify(kCallService + "dlgarrived",
-                               json::array({dialogs.id, json::array({call})}), options);
+    void OrbitDialog(const std::string& callId, const std::string& remote, int seconds, int state) {
+        ReportDialogs("229", json::array({CallWith("229", callId, state, remote, seconds)}));
     }
     // How many times a reader was told of a call parked on the orbit, and of the party's.
     long ToldParked(const QString& party = QString()) const {
@@ -1238,10 +1130,9 @@ protected:
 
 TEST_P(SpokenPark, ACallParkedOnAnOrbitIsSpokenWithTheOrbitAndWaitsThere) {
     const ParkWords& words = GetParam();
-    const std::optional<RecordedDocument> dialogs = SignInWatchingTheOrbit();
-    ASSERT_TRUE(dialogs.has_value());
+    ASSERT_NO_FATAL_FAILURE(SignInWatchingTheOrbit());
     heard.clear();
-    ASSERT_TRUE(CourierWaits(*dialogs, "5002", 0));
+    ASSERT_NO_FATAL_FAILURE(CourierWaits("5002", 0));
     EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.parkedOn) + " | Courier 0611223344"}))
         << SpokenList();
     WatchedPhone* orbit = Phone("229");
@@ -1259,12 +1150,11 @@ TEST_P(SpokenPark, ACallParkedOnAnOrbitIsSpokenWithTheOrbitAndWaitsThere) {
 // is the orbit's state: the card shows it, and nothing is spoken.
 TEST_P(SpokenPark, ACallParkedBeforeTheSignInIsNoNews) {
     const ParkWords& words = GetParam();
-    const std::optional<RecordedDocument> dialogs = SignInWatchingTheOrbit();
-    ASSERT_TRUE(dialogs.has_value());
+    ASSERT_NO_FATAL_FAILURE(SignInWatchingTheOrbit());
     heard.clear();
     // The exchange tells the orbit's state at the subscription and may tell it again.
     for (int list = 0; list < 2; ++list) {
-        ASSERT_TRUE(CourierWaits(*dialogs, "5003", 95));
+        ASSERT_NO_FATAL_FAILURE(CourierWaits("5003", 95));
     }
     WatchedPhone* orbit = Phone("229");
     ASSERT_NE(orbit, nullptr);
@@ -1287,18 +1177,17 @@ TEST_P(SpokenPark, ACallParkedBeforeTheSignInIsNoNews) {
 // the first one's leaving is not, though the second now stands first on the card.
 TEST_P(SpokenPark, EachCallParkedOnAnOrbitIsToldWhenItArrivesAndNoneWhenOneLeaves) {
     const ParkWords& words = GetParam();
-    const std::optional<RecordedDocument> dialogs = SignInWatchingTheOrbit();
-    ASSERT_TRUE(dialogs.has_value());
+    ASSERT_NO_FATAL_FAILURE(SignInWatchingTheOrbit());
     heard.clear();
-    ASSERT_TRUE(CourierWaits(*dialogs, "5002", 0));
+    ASSERT_NO_FATAL_FAILURE(CourierWaits("5002", 0));
     ASSERT_TRUE(SpeaksWithin({QString::fromUtf8(words.parkedOn) + " | Courier 0611223344"}))
         << SpokenList();
-    ASSERT_TRUE(OrbitDialog(*dialogs, "5004", "\"Florist\" <sip:0698765432@127.0.0.1>", 0, 4));
+    ASSERT_NO_FATAL_FAILURE(OrbitDialog("5004", kFlorist, 0, 4));
     EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.parkedOn) + " | Florist 0698765432"}))
         << SpokenList();
 
     // The courier is taken: the florist waits on alone.
-    ASSERT_TRUE(OrbitDialog(*dialogs, "5002", "\"Courier\" <sip:0611223344@127.0.0.1>", 0, 3));
+    ASSERT_NO_FATAL_FAILURE(OrbitDialog("5002", "\"Courier\" <sip:0611223344@127.0.0.1>", 0, 3));
     WatchedPhone* orbit = Phone("229");
     ASSERT_NE(orbit, nullptr);
     ASSERT_TRUE(ProcessUntil([&] { return orbit->calls.size() == 1; }));
@@ -1318,9 +1207,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParkWords{{"English", "en_US.UTF-8", 1033}, "Parked on 229", "Parked: Courier"},
         ParkWords{{"French", "fr_FR.UTF-8", 1036}, "Parqué sur 229", "Parqué\u00a0: Courier"}),
-    [](const ::testing::TestParamInfo<ParkWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    NamedByLanguage<ParkWords>);
 
 // The phone pane as the keyboard comes into it (F6) and as a call it places takes the keyboard
 // from its number box (F2): a reader hears the pane's status once, in every language, from the
@@ -1381,17 +1268,12 @@ private:
 
 TEST_P(SpokenPaneEntry, ThePanesStatusIsHeardOnceAsTheKeyboardComesIn) {
     const PaneEntryWords& words = GetParam();
-    localeName = words.language.locale;
-    StartExchange(LegsAsTheExchangeRunsThem());
-    StartConsole({"201"});
-    SignIn();
-    OwnPresence("Online");
-    ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
+    StartSignedIn(words.language, LegsAsTheExchangeRunsThem(), {"201"});
+    ASSERT_TRUE(GoOnline());
     const QString status = QString::fromUtf8(words.status);
     ASSERT_TRUE(ProcessUntil([&] { return Status() == status.toStdString(); })) << Status();
     dialer_ = &Dialer();
-    Frame().activateWindow();
-    ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    ASSERT_TRUE(ShowActive(Frame()));
     History().List()->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(ProcessUntil([&] { return History().List()->hasFocus(); }));
     QCoreApplication::processEvents();
@@ -1435,9 +1317,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneEntry,
                                            PaneEntryWords{{"French", "fr_FR.UTF-8", 1036},
                                                           "Statut\u00a0: En ligne",
                                                           "Appel en cours..."}),
-                         [](const ::testing::TestParamInfo<PaneEntryWords>& info) {
-                             return std::string(info.param.language.name);
-                         });
+                         NamedByLanguage<PaneEntryWords>);
 
 // With four panes open, the console's menu still offers the closed ones, so that the keyboard
 // and a reader reach them; one chosen stays closed and the console says why, in the operator's
@@ -1445,10 +1325,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneEntry,
 class SpokenPanesFull : public SpokenNews, public ::testing::WithParamInterface<Language> {};
 
 TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
-    localeName = GetParam().locale;
-    StartExchange();
-    StartConsole();
-    SignIn();
+    StartSignedIn(GetParam());
     for (int kind : {kPaneHistory, kPaneVoicemail, kPaneSendIm, kPanePhone}) {
         Frame().ShowPane(kind, true);
     }
@@ -1472,8 +1349,7 @@ TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
     // The menu as the keyboard opens it: a reader hears of each pane whether it is open, a
     // closed one in words rather than as its bare name: a reader speaks the state of a menu entry
     // only while it is checked.
-    Frame().activateWindow();
-    ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    ASSERT_TRUE(ShowActive(Frame()));
     struct HeardPane {
         int kind;
         QString label;
@@ -1482,31 +1358,23 @@ TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
         bool checked;
     };
     std::vector<HeardPane> heardPanes;
-    bool looked = false;
-    QTimer::singleShot(0, &Frame(), [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (QAction* action : menu->actions()) {
-                if (action->menu() == nullptr ||
-                    action->text() != QString::fromStdString(strings::Load(StringId::kPanes))) {
-                    continue;
-                }
-                QAccessibleInterface* sub = QAccessible::queryAccessibleInterface(action->menu());
-                const QList<QAction*> entries = action->menu()->actions();
-                for (int i = 0; i < entries.size(); ++i) {
-                    QAccessibleInterface* entry = sub->child(i);
-                    heardPanes.push_back({entries[i]->data().toInt() - kCmdPaneFirst,
-                                          entries[i]->text(), entry->text(QAccessible::Name),
-                                          entry->state().checkable != 0,
-                                          entry->state().checked != 0});
-                }
+    ASSERT_TRUE(WorkMenu(Qt::Key_F10, Qt::NoModifier, [&](QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            if (action->menu() == nullptr ||
+                action->text() != QString::fromStdString(strings::Load(StringId::kPanes))) {
+                continue;
             }
-            QTest::keyClick(menu, Qt::Key_Escape);
+            QAccessibleInterface* sub = QAccessible::queryAccessibleInterface(action->menu());
+            const QList<QAction*> entries = action->menu()->actions();
+            for (int i = 0; i < entries.size(); ++i) {
+                QAccessibleInterface* entry = sub->child(i);
+                heardPanes.push_back({entries[i]->data().toInt() - kCmdPaneFirst,
+                                      entries[i]->text(), entry->text(QAccessible::Name),
+                                      entry->state().checkable != 0, entry->state().checked != 0});
+            }
         }
-        looked = true;
-    });
-    QWidget* keyboard = QApplication::focusWidget();
-    QTest::keyClick(keyboard != nullptr ? keyboard : &Frame(), Qt::Key_F10);
-    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+        QTest::keyClick(&menu, Qt::Key_Escape);
+    }));
     ASSERT_EQ(heardPanes.size(), panes.size());
     for (const HeardPane& pane : heardPanes) {
         SCOPED_TRACE(pane.name.toStdString());
@@ -1552,15 +1420,8 @@ using SpokenAddDialog = SpokenIn<AddDialogWords>;
 
 TEST_P(SpokenAddDialog, TheAddDialogIsInTheOperatorsLanguageAndATickIsHeardAsItsRowAlone) {
     const AddDialogWords& words = GetParam();
-    localeName = words.language.locale;
-    StartExchange();
-    StartConsole();
-    SignIn();
-    HUDExtension offered;
-    offered.extension = "218";
-    offered.name = "Ext 218";
-    offered.type = 1;
-    app->GetProfile()->GetConfig()->GetHudConfig().hudExtensions.push_back(offered);
+    StartSignedIn(words.language);
+    OfferExtension("218", "Ext 218");
 
     QString watchedPageLine;
     bool ticked = false;
@@ -1588,9 +1449,7 @@ TEST_P(SpokenAddDialog, TheAddDialogIsInTheOperatorsLanguageAndATickIsHeardAsIts
 
         // A tick by Space is heard as the row and its tick, from no dialog: a notice inside the
         // settings came after their title and lines.
-        dialog.show();
-        dialog.activateWindow();
-        ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &dialog; }));
+        ASSERT_TRUE(ShowActive(dialog));
         list->setFocus();
         list->SetSelectionMark(0);
         heard.clear();
@@ -1623,11 +1482,7 @@ TEST_P(SpokenAddDialog, TheAddDialogIsInTheOperatorsLanguageAndATickIsHeardAsIts
 // Space does; the watched list's rows, without boxes, are plain rows.
 TEST_P(SpokenAddDialog, ATickRowSaysItCanBeCheckedAndAReadersToggleTicksIt) {
     StartSignedIn(GetParam().language);
-    HUDExtension offered;
-    offered.extension = "218";
-    offered.name = "Ext 218";
-    offered.type = 1;
-    app->GetProfile()->GetConfig()->GetHudConfig().hudExtensions.push_back(offered);
+    OfferExtension("218", "Ext 218");
     const auto cellAt = [&](CListCtrl_SortItems& list, int row, int column) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list);
         QAccessibleTableInterface* table = face != nullptr ? face->tableInterface() : nullptr;
@@ -1635,7 +1490,7 @@ TEST_P(SpokenAddDialog, ATickRowSaysItCanBeCheckedAndAReadersToggleTicksIt) {
     };
     bool looked = false;
     const auto add = [&](QDialog& dialog) {
-        ShowAndActivate(dialog);
+        EXPECT_TRUE(ShowActive(dialog));
         auto* list = dialog.findChild<CListCtrl_SortItems*>("extensionList");
         auto* addButton = dialog.findChild<QPushButton*>("add");
         if (list == nullptr || addButton == nullptr) {
@@ -1705,9 +1560,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"&Seleccionar todo", "&Invertir selección", "&Añadir", "&Cancelar"},
                        "Tipo",
                        "vigilada"}),
-    [](const ::testing::TestParamInfo<AddDialogWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    NamedByLanguage<AddDialogWords>);
 
 // What the add dialog added to the watched extensions is told once, back in the settings' list
 // that shows it: the one added by its number and name, several by their count and numbers, or
@@ -1722,17 +1575,10 @@ using SpokenWatchedAdded = SpokenIn<WatchedAddedWords>;
 
 TEST_P(SpokenWatchedAdded, WhatTheAddDialogAddedIsToldOnceBackInTheWatchedList) {
     const WatchedAddedWords& words = GetParam();
-    localeName = words.language.locale;
-    StartExchange();
-    StartConsole();
-    SignIn();
+    StartSignedIn(words.language);
     for (const auto& [number, name] :
          {std::pair{"213", "Ida James"}, std::pair{"214", "Ed Wu"}, std::pair{"215", "Al Roy"}}) {
-        HUDExtension offered;
-        offered.extension = number;
-        offered.name = name;
-        offered.type = 1;
-        app->GetProfile()->GetConfig()->GetHudConfig().hudExtensions.push_back(offered);
+        OfferExtension(number, name);
     }
     struct Round {
         std::vector<std::string> ticked;
@@ -1742,7 +1588,7 @@ TEST_P(SpokenWatchedAdded, WhatTheAddDialogAddedIsToldOnceBackInTheWatchedList) 
     const Round* round = nullptr;
     int added = 0;
     const auto add = [&](QDialog& dialog) {
-        ShowAndActivate(dialog);
+        EXPECT_TRUE(ShowActive(dialog));
         auto* list = dialog.findChild<CListCtrl_SortItems*>("extensionList");
         auto* addButton = dialog.findChild<QPushButton*>("add");
         ASSERT_TRUE(list != nullptr && addButton != nullptr);
@@ -1775,7 +1621,7 @@ TEST_P(SpokenWatchedAdded, WhatTheAddDialogAddedIsToldOnceBackInTheWatchedList) 
             }
             SCOPED_TRACE(each.told);
             round = &each;
-            ShowAndActivate(sheet);
+            EXPECT_TRUE(ShowActive(sheet));
             heard.clear();
             addButton->setFocus();
             QTest::keyClick(addButton, Qt::Key_Space);
@@ -1806,9 +1652,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "213 Ida James añadida a las extensiones vigiladas.",
                                         "2 extensiones añadidas: 214, 215.",
                                         "No se ha añadido ninguna extensión."}),
-    [](const ::testing::TestParamInfo<WatchedAddedWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    NamedByLanguage<WatchedAddedWords>);
 
 // A pane closed from the console's menu by the keyboard is told closed, in the words of its
 // entry there, and the keyboard goes on to the pane F6 goes to from it, which a reader names.
@@ -1821,21 +1665,18 @@ class SpokenPaneClosed : public SpokenIn<PaneClosedWords> {};
 
 TEST_P(SpokenPaneClosed, APaneClosedFromThePanesMenuIsToldAndTheKeyboardGoesOnToTheNextPane) {
     const PaneClosedWords& words = GetParam();
-    localeName = words.language.locale;
-    StartExchange();
-    StartConsole();
-    SignIn();
+    StartSignedIn(words.language);
     for (int kind : {kPaneHistory, kPaneVoicemail, kPanePhone}) {
         Frame().ShowPane(kind, true);
     }
-    ShowAndActivate(Frame());
+    ASSERT_TRUE(ShowActive(Frame()));
     const struct {
         int kind;
         const char* told;
     } cases[] = {{kPaneHistory, words.historyClosed}, {kPanePhone, words.phoneClosed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.told);
-        ShowAndActivate(Frame());
+        ASSERT_TRUE(ShowActive(Frame()));
         CConsoleWndBase* pane = Frame().FindPaneByIndex(c.kind);
         ASSERT_TRUE(pane != nullptr && pane->isVisible());
         // Where F6 goes from the pane, and back.
@@ -1855,11 +1696,7 @@ TEST_P(SpokenPaneClosed, APaneClosedFromThePanesMenuIsToldAndTheKeyboardGoesOnTo
         EXPECT_TRUE(ProcessUntil([&] { return AreaWithKeyboard() == next; }))
             << (Frame().focusWidget() != nullptr ? Frame().focusWidget()->objectName().toStdString()
                                                  : std::string("no focus"));
-        const std::vector<QString> spoken = Spoken();
-        EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
-                                [&](const QString& words) { return words.contains(told); }),
-                  1)
-            << SpokenList();
+        EXPECT_EQ(SpokenWith(told), 1) << SpokenList();
         Frame().ShowPane(c.kind, true);
     }
 }
@@ -1871,9 +1708,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneClosed,
                                            PaneClosedWords{{"French", "fr_FR.UTF-8", 1036},
                                                            "Volet Historique fermé.",
                                                            "Volet Téléphone fermé."}),
-                         [](const ::testing::TestParamInfo<PaneClosedWords>& info) {
-                             return std::string(info.param.language.name);
-                         });
+                         NamedByLanguage<PaneClosedWords>);
 
 // The contacts pane chosen from the console's menu takes the keyboard and says once why it has
 // nothing to search (no address book here).
@@ -1885,7 +1720,7 @@ TEST_P(SpokenPaneOpened, TheContactsPaneChosenFromTheMenuSaysItsNoticeOnce) {
     for (int kind : {kPaneVoicemail, kPaneHistory, kPaneSendIm}) {
         Frame().ShowPane(kind, false);
     }
-    ShowAndActivate(Frame());
+    ASSERT_TRUE(ShowActive(Frame()));
     ASSERT_EQ(Frame().CountOpenPanes(), 1);
     // From the cards, where the keyboard comes back to as the menu closes.
     for (int press = 0; press < 3 && AreaWithKeyboard() != &WatchView(); ++press) {
@@ -1920,25 +1755,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(SpokenWatchedAdded, ReturnInTheAddListAddsTheTickedRowsAndTheKeyboardComesBack) {
     const WatchedAddedWords& words = GetParam();
     StartSignedIn(GetParam().language);
-    HUDExtension offered;
-    offered.extension = "213";
-    offered.name = "Ida James";
-    offered.type = 1;
-    app->GetProfile()->GetConfig()->GetHudConfig().hudExtensions.push_back(offered);
+    OfferExtension("213", "Ida James");
     bool tick = true;
     int shown = 0;
     // The dialog runs as the program runs it; the operator ticks the row with Space (or not)
     // and presses Return in the list.
     const auto add = [&](QDialog& dialog) {
-        QTimer keys;
-        keys.setInterval(10);
-        QObject::connect(&keys, &QTimer::timeout, [&] {
+        const ModalAnswer keys([&](QWidget& modal) {
             auto* list = dialog.findChild<CListCtrl_SortItems*>("extensionList");
-            if (QApplication::activeModalWidget() != &dialog || list == nullptr ||
-                !dialog.isVisible()) {
-                return;
+            if (&modal != &dialog || list == nullptr || !dialog.isVisible()) {
+                return false;
             }
-            keys.stop();
             ++shown;
             list->setFocus();
             list->SetSelectionMark(0);
@@ -1946,8 +1773,8 @@ TEST_P(SpokenWatchedAdded, ReturnInTheAddListAddsTheTickedRowsAndTheKeyboardCome
                 QTest::keyClick(list, Qt::Key_Space);
             }
             QTest::keyClick(list, Qt::Key_Return);
+            return true;
         });
-        keys.start();
         dialog.exec();
     };
     OnSettingsPage("watchedPage", add, [&](CPropertySheet& sheet) {
@@ -1958,7 +1785,7 @@ TEST_P(SpokenWatchedAdded, ReturnInTheAddListAddsTheTickedRowsAndTheKeyboardCome
         for (const bool ticked : {true, false}) {
             SCOPED_TRACE(ticked ? "ticked" : "nothing ticked");
             tick = ticked;
-            ShowAndActivate(sheet);
+            EXPECT_TRUE(ShowActive(sheet));
             addButton->setFocus();
             heard.clear();
             QTest::keyClick(addButton, Qt::Key_Space);
@@ -1988,20 +1815,16 @@ TEST_P(SpokenSettingsSaved, OkSaysTheSettingsWereSavedAndCancelSaysNothing) {
     const QString saved = QString::fromUtf8(GetParam().words);
     for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
         SCOPED_TRACE(key == Qt::Key_Return ? "OK" : "Cancel");
-        const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
-            auto* sheet = qobject_cast<CPropertySheet*>(&shown);
-            if (sheet == nullptr) {
-                return shown.result();
-            }
-            ShowAndActivate(*sheet);
-            heard.clear();
-            // Return is the sheet's OK, Escape its Cancel, wherever the keyboard is in it.
-            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
-            EXPECT_TRUE(ProcessUntil([&] { return !sheet->isVisible() && !sheet->IsSaving(); }));
-            EXPECT_EQ(SpokenWith(saved), 0) << "told before the sheet closed: " << SpokenList();
-            return sheet->result();
-        });
-        Frame().OnCommand(kCmdSettingsSheet);
+        OnSettings(
+            [](QDialog&) {},
+            [&](CPropertySheet& sheet) {
+                heard.clear();
+                // Return is the sheet's OK, Escape its Cancel, wherever the keyboard is in
+                // it.
+                QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+                EXPECT_TRUE(ProcessUntil([&] { return !sheet.isVisible() && !sheet.IsSaving(); }));
+                EXPECT_EQ(SpokenWith(saved), 0) << "told before the sheet closed: " << SpokenList();
+            });
         if (key == Qt::Key_Return) {
             EXPECT_TRUE(SpeaksWithin({saved})) << SpokenList();
         }
@@ -2023,11 +1846,8 @@ using SpokenMessageDeleted = SpokenIn<OneNotice>;
 
 TEST_P(SpokenMessageDeleted, DeleteInTheConversationSaysTheMessageWent) {
     StartSignedIn(GetParam().language);
-    const std::optional<RecordedDocument> records = WaitSubscription(2);
-    ASSERT_TRUE(records.has_value());
     for (const auto& [body, id] : {std::pair{"first", "6001"}, std::pair{"second", "6002"}}) {
-        ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", body, id),
-                                    OnLinkOf(records)));
+        ASSERT_TRUE(MessageArrives("201", body, id));
     }
     // All the messages list each party's conversation once.
     CHalyxHistoryList& all = *Messenger().MessageList();
@@ -2035,7 +1855,7 @@ TEST_P(SpokenMessageDeleted, DeleteInTheConversationSaysTheMessageWent) {
         return app->GetProfile()->GetHistoryManager()->GetMessages().size() == 2 &&
                !all.Rows().empty();
     }));
-    ShowAndActivate(Frame());
+    ASSERT_TRUE(ShowActive(Frame()));
     all.setFocus(Qt::TabFocusReason);
     all.SelectRow(all.Rows().front().id);
     QTest::keyClick(&all, Qt::Key_Return);
@@ -2092,10 +1912,7 @@ protected:
 
 TEST_P(SpokenRuleAdded, EachCellIsReadWithItsColumnAndANewRuleIsToldOnItsRow) {
     const RuleWords& words = GetParam();
-    localeName = words.language.locale;
-    StartExchange();
-    StartConsole();
-    SignIn();
+    StartSignedIn(words.language);
     RoutingConfig& routing = app->GetProfile()->GetConfig()->GetRoutingConfig();
     routing.routeEnable = 1;
     RoutingRule outside;
@@ -2104,8 +1921,8 @@ TEST_P(SpokenRuleAdded, EachCellIsReadWithItsColumnAndANewRuleIsToldOnItsRow) {
     outside.prefix = "9";
     outside.description = "Outside";
     routing.rules = {outside};
-    const auto fillRule = [](QDialog& dialog) {
-        ShowAndActivate(dialog);
+    const auto fillRule = [&](QDialog& dialog) {
+        EXPECT_TRUE(ShowActive(dialog));
         const std::pair<const char*, const char*> typed[] = {
             {"pattern", "00XX"}, {"discardedSymbols", "2"}, {"suffix", "#"}};
         for (const auto& [box, text] : typed) {
@@ -2165,8 +1982,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "Patrón 0XXXXXXXXX. Símbolos descartados 0. Prefijo 9. Descripción Outside",
                   "Patrón 00XX. Símbolos descartados 2. Sufijo #",
                   "Regla 00XX añadida."}),
-    [](const ::testing::TestParamInfo<RuleWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    NamedByLanguage<RuleWords>);
 
 }  // namespace

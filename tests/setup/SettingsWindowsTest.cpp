@@ -158,12 +158,100 @@ protected:
     bool WaitConnected() {
         return QtTestApp::ProcessUntil([&] { return manager_->Connection().IsConnected(); });
     }
+    // The exchange answers the first request for the extension list since the index (the
+    // console's or a wizard page's) with its list; false when none came or it could not answer.
+    bool AnswerExtensionList(int since) {
+        const std::string list = WaitSubscription(6, since);
+        return !list.empty() && exchange_.Notify("Services.CallProcessingService.extlistarrived",
+                                                 Json{list, ExtensionList()});
+    }
     // The wizard's connection page filled with the test exchange's address and operator.
     void FillConnectionPage(CPropertyPage* connection) const {
         Type(connection, "serverAddress", "127.0.0.1");
         Type(connection, "serverPort", QString::number(exchange_.Port()));
         Type(connection, "userName", "200");
         Type(connection, "password", "secret");
+    }
+    // Next from the wizard's first page, the connection page filled there, and Next again.
+    void PassConnectionPage(CPropertySheet& sheet) const {
+        sheet.PressNext();
+        CPropertyPage* connection = sheet.GetActivePage();
+        EXPECT_EQ(connection->objectName(), "connectionPage");
+        FillConnectionPage(connection);
+        sheet.PressNext();
+    }
+    // The routing page's rules turned on, as its tick box does.
+    static void TurnRoutingOn(CPropertyPage& routing) {
+        auto* enable = Find<QAbstractButton>(&routing, "routeEnable");
+        if (!enable->isChecked()) {
+            enable->click();
+        }
+    }
+    // The sheet a command opens (OnShowWizard or OnSettings), the operator's part played on it:
+    // walk has the sheet and leaves it closed (cancelled, or its answer waited for); a dialog it
+    // opens meanwhile goes to inner, which answers it. What the windows told her goes to told_.
+    void RunSheet(void (SettingsCommands::*command)(),
+                  const std::function<void(CPropertySheet&)>& walk,
+                  const std::function<int(QDialog&)>& inner = nullptr) {
+        MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
+            auto* sheet = qobject_cast<CPropertySheet*>(&dialog);
+            if (sheet == nullptr) {
+                EXPECT_TRUE(inner)
+                    << "a dialog nobody answers: " << dialog.objectName().toStdString();
+                return inner ? inner(dialog) : dialog.result();
+            }
+            walk(*sheet);
+            return sheet->result();
+        });
+        (commands_.get()->*command)();
+        told_ = operatorPlays.messages;
+        toldIcons_ = operatorPlays.icons;
+    }
+    // The settings database refuses to write the exchange's settings, as a full disk does.
+    SQLiteDatabase& RefuseSettingsWrites() {
+        SQLiteDatabase& db = *app_->GetProfile()->GetConfigDb();
+        db.Execute(
+            "CREATE TRIGGER refuse BEFORE INSERT ON hudcfg BEGIN SELECT RAISE(ABORT, 'database "
+            "or disk is full'); END;");
+        return db;
+    }
+    // The operator was told once that the settings were not saved, with the file and the reason.
+    void ExpectToldNotSaved(const SQLiteDatabase& db) const {
+        ASSERT_EQ(told_.size(), 1u);
+        const std::string& told = told_[0];
+        EXPECT_NE(told.find("were not saved"), std::string::npos) << told;
+        EXPECT_NE(told.find(db.Path()), std::string::npos) << told;
+        EXPECT_NE(told.find("database or disk is full"), std::string::npos) << told;
+    }
+    // How the window went on while the disk held the sync of the OK or Finish just pressed.
+    struct WhileHeld {
+        bool held = false;       // the sync was held, on a thread other than the GUI's
+        bool saving = false;     // the sheet waited for its answer
+        bool buttonOff = false;  // with the button pressed greyed
+        bool loopRan = false;    // and the GUI loop went on
+    };
+    // Presses the sheet's button (ok or finish) while the disk holds every sync, sees how the
+    // window goes on (during sees the rest), then lets the disk go and waits for the answer.
+    static WhileHeld PressWhileTheDiskHolds(SlowDisk& disk, CPropertySheet& sheet,
+                                            const char* button,
+                                            const std::function<void()>& during) {
+        WhileHeld seen;
+        disk.Hold();
+        if (QString(button) == "finish") {
+            sheet.PressFinish();
+        } else {
+            sheet.PressOk();
+        }
+        seen.held = disk.WaitForHeldSync(std::chrono::seconds(30));
+        seen.saving = sheet.IsSaving();
+        seen.buttonOff = !Find<QPushButton>(&sheet, button)->isEnabled();
+        during();
+        bool ran = false;
+        QTimer::singleShot(0, &sheet, [&] { ran = true; });
+        seen.loopRan = QTest::qWaitFor([&] { return ran; }, 30000);
+        disk.Release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.IsSaving(); }, 30000));
+        return seen;
     }
     // A console already set up and signed in, watching 201.
     void SignIn() {
@@ -187,10 +275,7 @@ protected:
         const int since = exchange_.NextIndex();
         manager_->Connect();
         ASSERT_TRUE(WaitConnected());
-        const std::string list = WaitSubscription(6, since);
-        ASSERT_FALSE(list.empty());
-        ASSERT_TRUE(exchange_.Notify("Services.CallProcessingService.extlistarrived",
-                                     Json{list, ExtensionList()}));
+        ASSERT_TRUE(AnswerExtensionList(since));
         ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return manager_->RegistrationState() == 2; }));
     }
 
@@ -206,6 +291,9 @@ protected:
     std::unique_ptr<CCallManager> manager_;
     std::unique_ptr<SettingsCommands> commands_;
     std::vector<uint32_t> connectTimers_;
+    // The message boxes of the last sheet run, and their icons.
+    std::vector<std::string> told_;
+    std::vector<SetupDialogs::MessageIcon> toldIcons_;
 };
 
 // The settings windows in one of the console's languages: Words names the locale and what the
@@ -227,9 +315,8 @@ void PrintTo(const Words& words, std::ostream* out) {
 TEST_F(SettingsWindowsTest, FirstStartWizardSignsInAndWatchesTheCheckedExtensions) {
     ASSERT_EQ(Config()->GetHudConfig().initialSetup, 1);
     int runs = 0;
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
+    RunSheet(&SettingsCommands::OnShowWizard, [&](CPropertySheet& sheet) {
         ++runs;
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
         EXPECT_TRUE(sheet.IsWizard());
         sheet.show();
         EXPECT_EQ(sheet.GetActivePage()->objectName(), "overviewPage");
@@ -238,23 +325,16 @@ TEST_F(SettingsWindowsTest, FirstStartWizardSignsInAndWatchesTheCheckedExtension
         // A second command while the wizard is up does nothing.
         commands_->OnShowWizard();
         commands_->OnSettings();
-        sheet.PressNext();
-
-        CPropertyPage* connection = sheet.GetActivePage();
-        EXPECT_EQ(connection->objectName(), "connectionPage");
-        FillConnectionPage(connection);
-        sheet.PressNext();
+        PassConnectionPage(sheet);
 
         auto* download = qobject_cast<CPropPageDownloadWatchExt*>(sheet.GetActivePage());
         EXPECT_NE(download, nullptr);
         if (download == nullptr) {
-            return sheet.result();
+            return;
         }
         const int since = exchange_.NextIndex();
         download->DownloadButton()->click();
-        const std::string list = WaitSubscription(6, since);
-        EXPECT_TRUE(exchange_.Notify("Services.CallProcessingService.extlistarrived",
-                                     Json{list, ExtensionList()}));
+        EXPECT_TRUE(AnswerExtensionList(since));
         EXPECT_TRUE(QtTestApp::ProcessUntil([&] {
             return download->StatusText() == "3 extensions are available for watching." &&
                    download->DownloadButton()->isEnabled();
@@ -273,9 +353,7 @@ TEST_F(SettingsWindowsTest, FirstStartWizardSignsInAndWatchesTheCheckedExtension
             EXPECT_EQ(finish->SummaryText(1133), "Watched extensions count: 2");
         }
         EXPECT_TRUE(PressFinishAndWaitForTheAnswer(sheet));
-        return sheet.result();
     });
-    commands_->OnShowWizard();
     // From here on the console's own link (the wizard's ended with its download).
     const int since = exchange_.NextIndex();
     EXPECT_EQ(runs, 1);
@@ -298,24 +376,18 @@ TEST_F(SettingsWindowsTest, FirstStartWizardSignsInAndWatchesTheCheckedExtension
 
     // The console signs in with them and makes the cards.
     ASSERT_TRUE(WaitConnected());
-    const std::string list = WaitSubscription(6, since);
-    ASSERT_FALSE(list.empty());
-    ASSERT_TRUE(exchange_.Notify("Services.CallProcessingService.extlistarrived",
-                                 Json{list, ExtensionList()}));
+    ASSERT_TRUE(AnswerExtensionList(since));
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return shell_.cardRecorder.cards.size() >= 3; }));
     EXPECT_EQ(shell_.cardRecorder.cards, (std::vector<std::string>{"200", "201", "203"}));
 }
 
 TEST_F(SettingsWindowsTest, CancelledWizardWritesNothingAndOpensAgainNextTime) {
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+    RunSheet(&SettingsCommands::OnShowWizard, [&](CPropertySheet& sheet) {
         sheet.PressNext();
         Type(sheet.GetActivePage(), "serverAddress", "10.0.0.1");
         sheet.PressNext();
         sheet.PressCancel();
-        return sheet.result();
     });
-    commands_->OnShowWizard();
     EXPECT_TRUE(connectTimers_.empty());
     EXPECT_EQ(Config()->GetHudConfig().initialSetup, 1);
     EXPECT_EQ(Stored()->GetHudConfig().initialSetup, 1);
@@ -328,8 +400,7 @@ TEST_F(SettingsWindowsTest, TheWizardHasOneBannerAndPromisesItsPagesInTheirOrder
     QStringList promised;
     QStringList pages;
     QString settingsTitle;
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+    const auto look = [&](CPropertySheet& sheet) {
         if (!sheet.IsWizard()) {
             settingsTitle = sheet.windowTitle();
         } else {
@@ -344,10 +415,9 @@ TEST_F(SettingsWindowsTest, TheWizardHasOneBannerAndPromisesItsPagesInTheirOrder
             }
         }
         sheet.PressCancel();
-        return sheet.result();
-    });
-    commands_->OnShowWizard();
-    commands_->OnSettings();
+    };
+    RunSheet(&SettingsCommands::OnShowWizard, look);
+    RunSheet(&SettingsCommands::OnSettings, look);
     ASSERT_EQ(banners.size(), 6u);
     for (const QString& banner : banners) {
         EXPECT_EQ(banner, "Halyx Console");
@@ -366,15 +436,12 @@ TEST_F(SettingsWindowsTest, NewServerInTheSettingsReconnectsAndClearsTheHistorie
     SignIn();
     shell_.balloons.clear();
     const int since = exchange_.NextIndex();
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+    RunSheet(&SettingsCommands::OnSettings, [&](CPropertySheet& sheet) {
         EXPECT_FALSE(sheet.IsWizard());
         EXPECT_EQ(commands_->OpenWindow(), &sheet);
         Type(sheet.GetActivePage(), "serverAddress", "localhost");
         EXPECT_TRUE(PressOkAndWaitForTheAnswer(sheet));
-        return sheet.result();
     });
-    commands_->OnSettings();
     EXPECT_FALSE(commands_->IsWindowOpen());
     EXPECT_EQ(shell_.historyCleared, std::vector<int>{6});
     EXPECT_EQ(shell_.messengerReloads, 1);
@@ -399,16 +466,12 @@ TEST_F(SettingsWindowsTest, NewServerInTheSettingsReconnectsAndClearsTheHistorie
 // stays open with what the operator entered; the console goes on with the settings it had. Once
 // the cause is gone, the same OK saves and closes.
 TEST_F(SettingsWindowsTest, AnOkThatIsNotSavedKeepsTheSheetOpenWithWhatWasEntered) {
-    SQLiteDatabase& db = *app_->GetProfile()->GetConfigDb();
-    db.Execute(
-        "CREATE TRIGGER refuse BEFORE INSERT ON hudcfg BEGIN SELECT RAISE(ABORT, 'database or "
-        "disk is full'); END;");
+    SQLiteDatabase& db = RefuseSettingsWrites();
     const std::string before = Config()->GetHudConfig().serverAddress;
     std::vector<int> results;
     bool openWhileTold = false;
     QString entered;
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+    RunSheet(&SettingsCommands::OnSettings, [&](CPropertySheet& sheet) {
         Type(sheet.GetActivePage(), "serverAddress", "localhost");
         EXPECT_TRUE(PressOkAndWaitForTheAnswer(sheet));
         results.push_back(sheet.result());
@@ -418,18 +481,12 @@ TEST_F(SettingsWindowsTest, AnOkThatIsNotSavedKeepsTheSheetOpenWithWhatWasEntere
         db.Execute("DROP TRIGGER refuse;");
         EXPECT_TRUE(PressOkAndWaitForTheAnswer(sheet));
         results.push_back(sheet.result());
-        return sheet.result();
     });
-    commands_->OnSettings();
     EXPECT_EQ(results, (std::vector<int>{0, CPropertySheet::kIdOk}));
     EXPECT_TRUE(openWhileTold);
     EXPECT_EQ(entered, "localhost");
-    ASSERT_EQ(operatorPlays.messages.size(), 1u);
-    const std::string& told = operatorPlays.messages[0];
-    EXPECT_NE(told.find("were not saved"), std::string::npos) << told;
-    EXPECT_NE(told.find(db.Path()), std::string::npos) << told;
-    EXPECT_NE(told.find("database or disk is full"), std::string::npos) << told;
-    EXPECT_EQ(operatorPlays.icons[0], SetupDialogs::MessageIcon::Stop);
+    ASSERT_NO_FATAL_FAILURE(ExpectToldNotSaved(db));
+    EXPECT_EQ(toldIcons_[0], SetupDialogs::MessageIcon::Stop);
     EXPECT_EQ(Config()->GetHudConfig().serverAddress, "localhost");
     EXPECT_EQ(Stored()->GetHudConfig().serverAddress, "localhost");
 }
@@ -439,34 +496,19 @@ TEST_F(SettingsWindowsTest, AnOkThatIsNotSavedKeepsTheSheetOpenWithWhatWasEntere
 // file holds the change, and the sheet closes when the disk is done.
 TEST_F(SettingsWindowsTest, OnASlowDiskTheWindowGoesOnWhileTheSheetWaitsForItsAnswer) {
     SlowDisk disk(app_->GetProfile()->GetProfileFolder());
-    disk.Hold();
-    bool savingWhileHeld = false;
-    bool okOffWhileHeld = false;
-    bool heldOnAnotherThread = false;
-    bool loopRanWhileHeld = false;
+    WhileHeld seen;
     std::string serverWhileHeld;
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+    RunSheet(&SettingsCommands::OnSettings, [&](CPropertySheet& sheet) {
         Type(sheet.GetActivePage(), "serverAddress", "localhost");
-        sheet.PressOk();
-        heldOnAnotherThread = disk.WaitForHeldSync(std::chrono::seconds(30));
-        savingWhileHeld = sheet.IsSaving();
-        okOffWhileHeld = !Find<QPushButton>(&sheet, "ok")->isEnabled();
-        serverWhileHeld = Config()->GetHudConfig().serverAddress;
-        bool ran = false;
-        QTimer::singleShot(0, &sheet, [&] { ran = true; });
-        loopRanWhileHeld = QTest::qWaitFor([&] { return ran; }, 30000);
-        disk.Release();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.IsSaving(); }, 30000));
-        return sheet.result();
+        seen = PressWhileTheDiskHolds(
+            disk, sheet, "ok", [&] { serverWhileHeld = Config()->GetHudConfig().serverAddress; });
     });
-    commands_->OnSettings();
-    EXPECT_TRUE(heldOnAnotherThread);
-    EXPECT_TRUE(savingWhileHeld);
-    EXPECT_TRUE(okOffWhileHeld);
-    EXPECT_TRUE(loopRanWhileHeld);
+    EXPECT_TRUE(seen.held);
+    EXPECT_TRUE(seen.saving);
+    EXPECT_TRUE(seen.buttonOff);
+    EXPECT_TRUE(seen.loopRan);
     EXPECT_NE(serverWhileHeld, "localhost");
-    EXPECT_TRUE(operatorPlays.messages.empty());
+    EXPECT_TRUE(told_.empty());
     EXPECT_EQ(Config()->GetHudConfig().serverAddress, "localhost");
     EXPECT_EQ(Stored()->GetHudConfig().serverAddress, "localhost");
 }
@@ -476,20 +518,14 @@ TEST_F(SettingsWindowsTest, OnASlowDiskTheWindowGoesOnWhileTheSheetWaitsForItsAn
 // were; on a disk slow to sync, the window goes on while the wizard waits with its buttons off,
 // and it closes as finished (the link then made again) only once the file holds the change.
 TEST_F(SettingsWindowsTest, TheWizardsFinishClosesOnlyOnceItsSettingsAreSaved) {
-    SQLiteDatabase& db = *app_->GetProfile()->GetConfigDb();
-    db.Execute(
-        "CREATE TRIGGER refuse BEFORE INSERT ON hudcfg BEGIN SELECT RAISE(ABORT, 'database or "
-        "disk is full'); END;");
+    SQLiteDatabase& db = RefuseSettingsWrites();
     const std::string before = Config()->GetHudConfig().serverAddress;
     SlowDisk disk(app_->GetProfile()->GetProfileFolder());
     bool openWhileTold = false;
     std::string serverWhenRefused;
-    bool savingWhileHeld = false;
-    bool finishOffWhileHeld = false;
-    bool loopRanWhileHeld = false;
+    WhileHeld seen;
     std::vector<uint32_t> timersWhileHeld;
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+    RunSheet(&SettingsCommands::OnShowWizard, [&](CPropertySheet& sheet) {
         sheet.show();
         EXPECT_TRUE(sheet.SetActivePage(1));
         Type(sheet.GetActivePage(), "serverAddress", "localhost");
@@ -498,31 +534,16 @@ TEST_F(SettingsWindowsTest, TheWizardsFinishClosesOnlyOnceItsSettingsAreSaved) {
         openWhileTold = sheet.isVisible() && sheet.result() == 0;
         serverWhenRefused = Config()->GetHudConfig().serverAddress;
         db.Execute("DROP TRIGGER refuse;");
-
-        disk.Hold();
-        sheet.PressFinish();
-        EXPECT_TRUE(disk.WaitForHeldSync(std::chrono::seconds(30)));
-        savingWhileHeld = sheet.IsSaving();
-        finishOffWhileHeld = !Find<QPushButton>(&sheet, "finish")->isEnabled();
-        bool ran = false;
-        QTimer::singleShot(0, &sheet, [&] { ran = true; });
-        loopRanWhileHeld = QTest::qWaitFor([&] { return ran; }, 30000);
-        timersWhileHeld = connectTimers_;
-        disk.Release();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.IsSaving(); }, 30000));
-        return sheet.result();
+        seen = PressWhileTheDiskHolds(disk, sheet, "finish",
+                                      [&] { timersWhileHeld = connectTimers_; });
     });
-    commands_->OnShowWizard();
     EXPECT_TRUE(openWhileTold);
     EXPECT_EQ(serverWhenRefused, before) << "the settings in use changed";
-    ASSERT_EQ(operatorPlays.messages.size(), 1u);
-    const std::string& told = operatorPlays.messages[0];
-    EXPECT_NE(told.find("were not saved"), std::string::npos) << told;
-    EXPECT_NE(told.find(db.Path()), std::string::npos) << told;
-    EXPECT_NE(told.find("database or disk is full"), std::string::npos) << told;
-    EXPECT_TRUE(savingWhileHeld);
-    EXPECT_TRUE(finishOffWhileHeld);
-    EXPECT_TRUE(loopRanWhileHeld);
+    ASSERT_NO_FATAL_FAILURE(ExpectToldNotSaved(db));
+    EXPECT_TRUE(seen.held);
+    EXPECT_TRUE(seen.saving);
+    EXPECT_TRUE(seen.buttonOff);
+    EXPECT_TRUE(seen.loopRan);
     EXPECT_TRUE(timersWhileHeld.empty());
     EXPECT_FALSE(commands_->IsWindowOpen());
     EXPECT_EQ(connectTimers_, std::vector<uint32_t>{1000});
@@ -532,14 +553,11 @@ TEST_F(SettingsWindowsTest, TheWizardsFinishClosesOnlyOnceItsSettingsAreSaved) {
 
 TEST_F(SettingsWindowsTest, DirectoryChangeAloneKeepsTheLink) {
     SignIn();
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+    RunSheet(&SettingsCommands::OnSettings, [&](CPropertySheet& sheet) {
         EXPECT_TRUE(sheet.SetActivePage(1));
         Type(sheet.GetActivePage(), "ldapBase", "dc=lan");
         EXPECT_TRUE(PressOkAndWaitForTheAnswer(sheet));
-        return sheet.result();
     });
-    commands_->OnSettings();
     EXPECT_EQ(Stored()->GetLdapConfig().base, "dc=lan");
     EXPECT_TRUE(shell_.historyCleared.empty());
     // A reconnection would have begun with the sign-out at once.
@@ -627,25 +645,25 @@ TEST_F(SettingsWindowsTest, TheKeyboardAloneAddsAWatchedExtension) {
     SignIn();
     const int since = exchange_.NextIndex();
     QString addTitle;
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
-        if (dialog.objectName() == "addWatchedDialog") {
-            addTitle = dialog.windowTitle();
-            ShowActive(dialog);
-            auto* list = Find<CListCtrl_SortItems>(&dialog, "extensionList");
-            EXPECT_EQ(dialog.focusWidget(), list);
-            QTest::keyClick(dialog.focusWidget(), Qt::Key_Home);
-            QTest::keyClick(dialog.focusWidget(), Qt::Key_Space);
-            EXPECT_EQ(list->ItemText(0, 0), "202");
-            EXPECT_TRUE(list->GetCheck(0));
-            for (int i = 0; i < 8 && dialog.focusWidget()->objectName() != "add"; ++i) {
-                QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
-            }
-            // Enter presses the button that has the focus, not the dialog's default (Cancel).
-            EXPECT_EQ(dialog.focusWidget()->objectName(), "add");
-            QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
-            return dialog.result();
+    const auto add = [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), "addWatchedDialog");
+        addTitle = dialog.windowTitle();
+        ShowActive(dialog);
+        auto* list = Find<CListCtrl_SortItems>(&dialog, "extensionList");
+        EXPECT_EQ(dialog.focusWidget(), list);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Home);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(list->ItemText(0, 0), "202");
+        EXPECT_TRUE(list->GetCheck(0));
+        for (int i = 0; i < 8 && dialog.focusWidget()->objectName() != "add"; ++i) {
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
         }
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        // Enter presses the button that has the focus, not the dialog's default (Cancel).
+        EXPECT_EQ(dialog.focusWidget()->objectName(), "add");
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+        return dialog.result();
+    };
+    const auto walk = [&](CPropertySheet& sheet) {
         ShowActive(sheet);
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(sheet.focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
@@ -659,7 +677,8 @@ TEST_F(SettingsWindowsTest, TheKeyboardAloneAddsAWatchedExtension) {
         EXPECT_EQ(sheet.GetActiveIndex(), 0);
         QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(sheet.GetActivePage()->objectName(), "watchedPage");
-        // Tab comes round the tree, the page's list and enabled buttons, and the sheet's buttons.
+        // Tab comes round the tree, the page's list and enabled buttons, and the sheet's
+        // buttons.
         QStringList walked;
         for (int i = 0; i < 12; ++i) {
             QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab);
@@ -676,9 +695,8 @@ TEST_F(SettingsWindowsTest, TheKeyboardAloneAddsAWatchedExtension) {
         QTest::keyClick(sheet.focusWidget(), Qt::Key_Return);
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return !sheet.IsSaving() && !sheet.isVisible(); }, 30000));
-        return sheet.result();
-    });
-    commands_->OnSettings();
+    };
+    RunSheet(&SettingsCommands::OnSettings, walk, add);
     EXPECT_EQ(addTitle, "Add Watched Extensions");
     const std::unique_ptr<WinConfig> stored = Stored();
     EXPECT_NE(stored->GetHudConfig().FindWatchExtension("202"), nullptr);
@@ -767,13 +785,10 @@ TEST_P(SettingsKeysTest, ThePageKeysLeaveTheKeyboardOnThePagesLineAndTabEntersTh
         ASSERT_NE(kind, nullptr);
         EXPECT_EQ(kind->text(QAccessible::Name), QString::fromUtf8(GetParam().user));
     };
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+    RunSheet(&SettingsCommands::OnSettings, [&](CPropertySheet& sheet) {
         walk(sheet);
         sheet.PressCancel();
-        return sheet.result();
     });
-    commands_->OnSettings();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SettingsKeysTest,
@@ -806,13 +821,9 @@ TEST_P(WizardKeysTest, FieldsAreNamedTabEndsOnCancelAndEmptyValuesAreSaid) {
     directory.username.clear();
     directory.base.clear();
     bool walked = false;
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+    RunSheet(&SettingsCommands::OnShowWizard, [&](CPropertySheet& sheet) {
         ShowActive(sheet);
-        sheet.PressNext();
-        CPropertyPage* connection = sheet.GetActivePage();
-        FillConnectionPage(connection);
-        sheet.PressNext();
+        PassConnectionPage(sheet);
         sheet.PressNext();
         CPropertyPage* ldap = sheet.GetActivePage();
         EXPECT_EQ(ldap->objectName(), "ldapPage");
@@ -875,9 +886,7 @@ TEST_P(WizardKeysTest, FieldsAreNamedTabEndsOnCancelAndEmptyValuesAreSaid) {
         }
         walked = true;
         sheet.PressCancel();
-        return sheet.result();
     });
-    commands_->OnShowWizard();
     EXPECT_TRUE(walked);
 }
 
@@ -904,9 +913,8 @@ TEST_P(WizardKeysTest, APageReachedByItsAccessKeyIsHeardOnce) {
     bool walked = false;
     const auto walk = [&](CPropertySheet& sheet) {
         ShowActive(sheet);
-        sheet.PressNext();
-        FillConnectionPage(sheet.GetActivePage());
-        for (int i = 0; i < 3; ++i) {
+        PassConnectionPage(sheet);
+        for (int i = 0; i < 2; ++i) {
             sheet.PressNext();
         }
         EXPECT_EQ(sheet.GetActivePage()->objectName(), "routingPage");
@@ -957,13 +965,10 @@ TEST_P(WizardKeysTest, APageReachedByItsAccessKeyIsHeardOnce) {
         }
         walked = true;
     };
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+    RunSheet(&SettingsCommands::OnShowWizard, [&](CPropertySheet& sheet) {
         walk(sheet);
         sheet.PressCancel();
-        return sheet.result();
     });
-    commands_->OnShowWizard();
     accessible_events::SetListener(std::move(previous));
     EXPECT_TRUE(walked);
 }
@@ -1021,23 +1026,16 @@ protected:
 // routing page's Alt+Next turns the page even with its rule buttons at hand.
 TEST_P(AccessKeysTest, EveryWizardPageGivesEachAccessKeyToOneControl) {
     bool walked = false;
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) -> int {
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+    RunSheet(&SettingsCommands::OnShowWizard, [&](CPropertySheet& sheet) {
         ShowActive(sheet);
         for (int index = 0; index < sheet.GetPageCount(); ++index) {
             CPropertyPage* page = sheet.GetActivePage();
             SCOPED_TRACE(page->objectName().toStdString());
             if (page->objectName() == "connectionPage") {
-                Type(page, "serverAddress", "127.0.0.1");
-                Type(page, "serverPort", QString::number(exchange_.Port()));
-                Type(page, "userName", "200");
-                Type(page, "password", "secret");
+                FillConnectionPage(page);
             }
             if (page->objectName() == "routingPage") {
-                auto* enable = Find<QAbstractButton>(page, "routeEnable");
-                if (!enable->isChecked()) {
-                    enable->click();
-                }
+                TurnRoutingOn(*page);
             }
             EXPECT_EQ(SharedAccessKeys(sheet).join(", ").toStdString(), "");
             if (index + 1 == sheet.GetPageCount()) {
@@ -1059,9 +1057,7 @@ TEST_P(AccessKeysTest, EveryWizardPageGivesEachAccessKeyToOneControl) {
         }
         walked = true;
         sheet.PressCancel();
-        return sheet.result();
     });
-    commands_->OnShowWizard();
     EXPECT_TRUE(walked);
 }
 
@@ -1070,25 +1066,22 @@ TEST_P(AccessKeysTest, EveryWizardPageGivesEachAccessKeyToOneControl) {
 TEST_P(AccessKeysTest, EverySettingsPageAndItsDialogsGiveEachAccessKeyToOneControl) {
     SignIn();
     QStringList dialogs;
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) -> int {
-        if (dialog.objectName() != "settingsSheet") {
-            SCOPED_TRACE(dialog.objectName().toStdString());
-            dialogs.push_back(dialog.objectName());
-            ShowActive(dialog);
-            EXPECT_EQ(SharedAccessKeys(dialog).join(", ").toStdString(), "");
-            return int(QDialog::Rejected);
-        }
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+    const auto inner = [&](QDialog& dialog) {
+        SCOPED_TRACE(dialog.objectName().toStdString());
+        dialogs.push_back(dialog.objectName());
+        ShowActive(dialog);
+        EXPECT_EQ(SharedAccessKeys(dialog).join(", ").toStdString(), "");
+        return int(QDialog::Rejected);
+    };
+    const auto walk = [&](CPropertySheet& sheet) {
+        EXPECT_EQ(sheet.objectName(), "settingsSheet");
         ShowActive(sheet);
         for (int index = 0; index < sheet.GetPageCount(); ++index) {
             EXPECT_TRUE(sheet.SetActivePage(index));
             CPropertyPage* page = sheet.GetActivePage();
             SCOPED_TRACE(page->objectName().toStdString());
             if (page->objectName() == "routingPage") {
-                auto* enable = Find<QAbstractButton>(page, "routeEnable");
-                if (!enable->isChecked()) {
-                    enable->click();
-                }
+                TurnRoutingOn(*page);
                 Find<QAbstractButton>(page, "newRule")->click();
             }
             if (page->objectName() == "watchedPage") {
@@ -1100,9 +1093,8 @@ TEST_P(AccessKeysTest, EverySettingsPageAndItsDialogsGiveEachAccessKeyToOneContr
             EXPECT_EQ(SharedAccessKeys(sheet).join(", ").toStdString(), "");
         }
         sheet.PressCancel();
-        return sheet.result();
-    });
-    commands_->OnSettings();
+    };
+    RunSheet(&SettingsCommands::OnSettings, walk, inner);
     EXPECT_EQ(dialogs.join(' ').toStdString(), "routeEditor addWatchedDialog renameDialog");
 }
 
@@ -1149,30 +1141,22 @@ protected:
 TEST_P(KindWordsTest, TheWizardsListNamesTheKindAsTheCardDoes) {
     const QString park = QString::fromUtf8(GetParam().park);
     QString heard;
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) -> int {
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+    RunSheet(&SettingsCommands::OnShowWizard, [&](CPropertySheet& sheet) {
         ShowActive(sheet);
-        sheet.PressNext();
-        CPropertyPage* connection = sheet.GetActivePage();
-        FillConnectionPage(connection);
-        sheet.PressNext();
+        PassConnectionPage(sheet);
         auto* download = qobject_cast<CPropPageDownloadWatchExt*>(sheet.GetActivePage());
         EXPECT_NE(download, nullptr);
         if (download != nullptr) {
             const int since = exchange_.NextIndex();
             download->DownloadButton()->click();
-            const std::string list = WaitSubscription(6, since);
-            EXPECT_TRUE(exchange_.Notify("Services.CallProcessingService.extlistarrived",
-                                         Json{list, ExtensionList()}));
+            EXPECT_TRUE(AnswerExtensionList(since));
             EXPECT_TRUE(QtTestApp::ProcessUntil([&] {
                 return download->List().RowCount() == 4 && download->DownloadButton()->isEnabled();
             }));
             heard = HeardKind(download->List(), "229");
         }
         sheet.PressCancel();
-        return sheet.result();
     });
-    commands_->OnShowWizard();
     EXPECT_EQ(heard.toStdString(), park.toStdString());
 }
 
@@ -1182,21 +1166,21 @@ TEST_P(KindWordsTest, TheSettingsListsNameTheKindAsTheCardDoes) {
     const QString park = QString::fromUtf8(GetParam().park);
     QString offered;
     QString watched;
-    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) -> int {
-        if (dialog.objectName() == "addWatchedDialog") {
-            ShowActive(dialog);
-            auto* list = Find<CListCtrl_SortItems>(&dialog, "extensionList");
-            offered = HeardKind(*list, "229");
-            for (int row = 0; row < list->RowCount(); ++row) {
-                if (list->ItemText(row, 0) == "229") {
-                    list->SetSelectionMark(row);
-                    QTest::keyClick(list, Qt::Key_Space);
-                }
+    const auto add = [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), "addWatchedDialog");
+        ShowActive(dialog);
+        auto* list = Find<CListCtrl_SortItems>(&dialog, "extensionList");
+        offered = HeardKind(*list, "229");
+        for (int row = 0; row < list->RowCount(); ++row) {
+            if (list->ItemText(row, 0) == "229") {
+                list->SetSelectionMark(row);
+                QTest::keyClick(list, Qt::Key_Space);
             }
-            Find<QAbstractButton>(&dialog, "add")->click();
-            return dialog.result();
         }
-        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        Find<QAbstractButton>(&dialog, "add")->click();
+        return dialog.result();
+    };
+    const auto walk = [&](CPropertySheet& sheet) {
         ShowActive(sheet);
         for (int index = 0; index < sheet.GetPageCount(); ++index) {
             if (sheet.GetPage(index)->objectName() == "watchedPage") {
@@ -1207,9 +1191,8 @@ TEST_P(KindWordsTest, TheSettingsListsNameTheKindAsTheCardDoes) {
         Find<QAbstractButton>(page, "addWatched")->click();
         watched = HeardKind(*Find<CListCtrl_SortItems>(page, "watchedList"), "229");
         sheet.PressCancel();
-        return sheet.result();
-    });
-    commands_->OnSettings();
+    };
+    RunSheet(&SettingsCommands::OnSettings, walk, add);
     EXPECT_EQ(offered.toStdString(), park.toStdString());
     EXPECT_EQ(watched.toStdString(), park.toStdString());
 }

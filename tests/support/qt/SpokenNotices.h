@@ -32,6 +32,8 @@ public:
     int Count(const QString& notice) const {
         return static_cast<int>(std::count(said.begin(), said.end(), notice));
     }
+    // Whether notice was said, word for word.
+    bool Said(const QString& notice) const { return Count(notice) > 0; }
     // The notices, one to a line, for a failure's message.
     static std::string List(const std::vector<QString>& notices) {
         std::string list;
