@@ -125,10 +125,7 @@ protected:
         frame->SetTrayHooks(&chrome);
     }
 
-    std::string Log() const {
-        std::ifstream file(app->GetAppDataFolder() + "Logs/halyx.log");
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    std::string Log() const { return WrittenLog(app->GetAppDataFolder() + "Logs/halyx.log"); }
 
     // Where the frame's link stands.
     const ConnectionStatus& Link() const { return frame->CallManager()->Connection(); }
