@@ -47,6 +47,9 @@ void FrameShutDown::Begin() {
         return;
     }
     CHalyxApp& app = frame_.App();
+    // First of all, before anything logs or looks at a file: the whole exit ends within its
+    // bound whatever the disk does.
+    app.BoundExit(exitChosen_);
     CCallManager* calls = frame_.CallManager();
     app.SetClosingFlag();
     if (FrameUpdateCheck* updates = frame_.Updates()) {

@@ -252,6 +252,11 @@ void CHistoryManager::StartRetries(MessageLoop& loop) {
             Retry();
         } else if (message.code == kWritesDone && writer_) {
             writer_->ApplyDone();
+            if (followWhenIdle_ && writer_->Outstanding() == 0) {
+                FollowItsFile();
+            }
+        } else if (message.code == kFollowFile) {
+            FollowItsFile();
         }
         return 0;
     });
@@ -451,6 +456,9 @@ bool CHistoryManager::SaveAtExit() {
     if (HistoryDb() == nullptr && home_ != nullptr) {
         home_->CreateHistoryTables(false);
     }
+    // The exit's saves may wait, within the exit's bound: the writer's jobs end first, so that
+    // a file that went meanwhile is known and followed before the last rows are written.
+    FinishWrites();
     FollowItsFile();
     SQLiteDatabase* db = HistoryDb();
     if (db != nullptr) {
@@ -463,6 +471,10 @@ bool CHistoryManager::SaveAtExit() {
         WriteCallsLater(true);
         WriteMessagesLater(true);
         FinishWrites();
+        // The file went during these: the new one, written without a writer now, takes them.
+        if (FollowItsFile()) {
+            db = HistoryDb();
+        }
     }
     bool saved = writer_ ? unsaved_.Calls().empty() : SaveCalls(0);
     // A lock that outlasted the wait is not waited for again by the saves that follow.
@@ -564,7 +576,8 @@ void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
         return;
     }
     if (FateOfItsFile() != FileFate::Same) {
-        // Not a failure to tell: the retry makes a new file, writes what waits, and tells that.
+        // Not a failure to tell: a new file is made, what waits written into it, and that told.
+        FollowItsFileSoon();
         ArmRetry();
         return;
     }
@@ -643,6 +656,8 @@ std::vector<int64_t> CHistoryManager::AddCalls(std::vector<CallHistoryRecord> re
     }
     lists_.PlaceCalls(first);
     lists_.TrimCalls();
+    // A call that came while the exit waits for the disk counts with what the exit's bound tells.
+    PublishUnsaved();
     return added;
 }
 
@@ -704,12 +719,17 @@ std::vector<uint64_t> CHistoryManager::AddMessagesNow(std::vector<MessageRecord>
     }
     lists_.PlaceMessages(first);
     listeners_.TellIfIdsMoved();
+    PublishUnsaved();
     return added;
 }
 
 void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
                                          MessagesCommitted done) {
-    FollowItsFile();
+    if (FollowingItsFile()) {
+        // Into the new file, once it is made: the exchange is answered then.
+        arrivalsAfterRenewal_.push_back(HeldArrivals{std::move(records), std::move(done)});
+        return;
+    }
     if (!writer_) {
         std::vector<bool> stored;
         const std::vector<uint64_t> ids = AddMessagesNow(std::move(records), &stored);
@@ -732,6 +752,18 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
             NoteRowsWritten(*clearing, kTableMessages, job->written);
         },
         [this, job, done = std::move(done)] {
+            if (job->written.empty() && FateOfItsFile() != FileFate::Same) {
+                // The file went before the job: the messages go into the new one, and the
+                // exchange hears of them then.
+                std::vector<MessageRecord> again;
+                again.reserve(job->copies.size());
+                for (const MessageHistoryEntry& copy : job->copies) {
+                    again.push_back(copy.record);
+                }
+                arrivalsAfterRenewal_.push_back(HeldArrivals{std::move(again), done});
+                FollowItsFileSoon();
+                return;
+            }
             largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
             std::vector<uint64_t> ids(job->copies.size(), 0);
             std::vector<std::unique_ptr<MessageHistoryEntry>> rows;
@@ -789,6 +821,7 @@ void CHistoryManager::ForgetMessages(const std::vector<MessageHistoryEntry*>& en
     const std::unordered_set<const MessageHistoryEntry*> gone(entries.begin(), entries.end());
     unsaved_.ForgetMessages(gone);
     lists_.ForgetMessages(gone);
+    PublishUnsaved();
 }
 
 void CHistoryManager::RemoveFilteredCalls() {
@@ -796,6 +829,7 @@ void CHistoryManager::RemoveFilteredCalls() {
         return HistoryLists::InCallFilter(filter, entry.record.callType);
     });
     lists_.RemoveFilteredCalls();
+    PublishUnsaved();
 }
 
 bool CHistoryManager::ClearCalls(int tableFlag) {
@@ -895,6 +929,7 @@ bool CHistoryManager::DeleteMessage(uint64_t id) {
         // An unsaved message's id is no row's id; its deletion must not hit another row.
         rowOfItsOwn = removed->record.unsaved == 0;
         unsaved_.ForgetMessages({removed.get()});
+        PublishUnsaved();
     }
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
@@ -909,6 +944,7 @@ bool CHistoryManager::DeleteMessage(uint64_t id) {
 void CHistoryManager::ClearMessages() {
     unsaved_.ForgetMessages();
     lists_.ClearMessages();
+    PublishUnsaved();
 }
 
 void CHistoryManager::ClearAll() {

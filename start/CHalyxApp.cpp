@@ -36,6 +36,7 @@
 #include "platform/qt/SoundOutput.h"
 #include "start/ExitCodes.h"
 #include "start/ExitDeadline.h"
+#include "start/ExitLosses.h"
 #include "start/HandOverChannel.h"
 #include "start/HistoryNotices.h"
 #include "start/StartUpRules.h"
@@ -93,6 +94,9 @@ std::string CHalyxApp::ProgramVersion() {
 }
 
 CHalyxApp::~CHalyxApp() {
+    // A bound still armed (an exit that never came to its saves) ends here, before what it would
+    // count or log goes.
+    exitDeadline_.reset();
     if (appSettingsWriter_.joinable()) {
         appSettingsWriter_.join();
     }
@@ -427,73 +431,62 @@ bool CHalyxApp::OwnsInstanceMarker() const {
     return instanceMarker_ && instanceMarker_->IsHeld() && settings_ != nullptr;
 }
 
-namespace {
-
-// An end nobody attends waits first for the link's close (at most ten seconds), then for its
-// saves (ExitDeadline's own bound).
-constexpr std::chrono::seconds kExitBoundFromItsBeginning{20};
-
-constexpr char kSettingsCutAtBound[] =
-    "The disk did not take the settings and layout of this run: they are not saved.";
-
-// What an end cut short at its bound drops, as far as is known now, and the exit code that says
-// so: an end cut short never saved the settings and the layout, which come after the history.
-std::pair<std::string, int> DroppedAtExit(const CHistoryManager* history) {
-    if (history != nullptr && history->UnsavedCount() > 0) {
-        return {HistoryUnsavedAtExitText(*history).toStdString(), kExitDataDropped};
+ExitLosses& CHalyxApp::Losses() {
+    if (!exitLosses_) {
+        exitLosses_ =
+            std::make_shared<ExitLosses>(profile_ ? profile_->GetHistoryManager() : nullptr);
     }
-    return {kSettingsCutAtBound, kExitDataDropped};
+    return *exitLosses_;
 }
 
-// The same, counted when the bound comes: rows the writer committed meanwhile are not dropped.
-ExitDeadline::Count DroppedAtTheBound(CHistoryManager* history) {
-    if (history == nullptr) {
-        return [] { return std::pair<std::string, int>(kSettingsCutAtBound, kExitDataDropped); };
+ExitDeadline::Count CHalyxApp::CountAtTheBound() {
+    Losses();
+    if (CHistoryManager* history = profile_ ? profile_->GetHistoryManager() : nullptr) {
+        history->PublishUnsaved();
     }
-    history->PublishUnsaved();
-    return [tally = history->Tally(), tell = HistoryUnsavedAtExitTeller(*history)] {
-        const auto [calls, messages] = tally->Left();
-        if (calls + messages > 0) {
-            return std::pair<std::string, int>(tell(calls, messages), kExitDataDropped);
-        }
-        return std::pair<std::string, int>(kSettingsCutAtBound, kExitDataDropped);
-    };
+    return [losses = exitLosses_] { return losses->Count(); };
 }
 
-}  // namespace
+void CHalyxApp::BoundExit(bool attended) {
+    if (!profile_ || exitDeadline_) {
+        return;
+    }
+    // The bound comes first, before anything of the exit logs, looks at a file or waits: the
+    // link's close and the saves that follow it are given one bound, the link's own limit and
+    // the saves' together, whatever the disk under the profile does meanwhile.
+    auto [told, code] = Losses().Count();
+    exitDeadline_ =
+        std::make_unique<ExitDeadline>(std::move(told), code, kExitBound, setup_.exitEnd);
+    exitDeadline_->CountAtBound(CountAtTheBound());
+    WriteLog("[MAIN] %s: the exit ends within %lld s\n",
+             attended ? "The operator's exit" : "The end of the session",
+             static_cast<long long>(kExitBound.count()));
+}
 
 void CHalyxApp::BeginExitWrites(bool attended) {
-    if (!attended && profile_ && !exitDeadline_) {
-        // Nobody waits for an end of the session but the session itself, which kills what
-        // outlasts it: the link's close and the saves that follow it are given one bound, the
-        // link's own limit and the saves' together.
-        auto [told, code] = DroppedAtExit(profile_->GetHistoryManager());
-        exitDeadline_ = std::make_unique<ExitDeadline>(std::move(told), code,
-                                                       kExitBoundFromItsBeginning, setup_.exitEnd);
-        exitDeadline_->CountAtBound(DroppedAtTheBound(profile_->GetHistoryManager()));
-        WriteLog("[MAIN] The end of the session: the exit ends within %lld s\n",
-                 static_cast<long long>(kExitBoundFromItsBeginning.count()));
-    }
+    BoundExit(attended);
     // A config.db deleted or replaced meanwhile is made anew (and told) before the exit writes.
     const SQLiteDatabase* db = profile_ ? profile_->GetConfigDbInItsFile() : nullptr;
     if (db == nullptr || appSettingsWriter_.joinable()) {
         return;
     }
     appSettingsWriting_ = true;
-    appSettingsWriter_ =
-        std::thread([this, path = db->Path(), key = db->FileKey(), layout = profile_->GetLayout()] {
-            try {
-                SQLiteDatabase connection(path, SQLITE_OPEN_READWRITE);
-                if (connection.FileKey() != key) {
-                    throw SQLiteException("another file took the name of config.db");
-                }
-                appSettingsSaved_ = WinProfile::SaveAppSettings(connection, layout);
-            } catch (const SQLiteException& e) {
-                WriteLog("SaveAppSettings: %s cannot be opened: %s\n", path.c_str(), e.what());
-                appSettingsSaved_ = false;
+    appSettingsWriter_ = std::thread([this, losses = exitLosses_, path = db->Path(),
+                                      key = db->FileKey(), layout = profile_->GetLayout()] {
+        try {
+            SQLiteDatabase connection(path, SQLITE_OPEN_READWRITE);
+            if (connection.FileKey() != key) {
+                throw SQLiteException("another file took the name of config.db");
             }
-            appSettingsWriting_ = false;
-        });
+            appSettingsSaved_ = WinProfile::SaveAppSettings(connection, layout);
+        } catch (const SQLiteException& e) {
+            WriteLog("SaveAppSettings: %s cannot be opened: %s\n", path.c_str(), e.what());
+            appSettingsSaved_ = false;
+        }
+        // Told at once: the exit's bound may come while the GUI thread waits for the history.
+        losses->LayoutSaved(appSettingsSaved_);
+        appSettingsWriting_ = false;
+    });
 }
 
 void CHalyxApp::SaveConfiguration(bool attended) {
@@ -503,20 +496,20 @@ void CHalyxApp::SaveConfiguration(bool attended) {
     WriteLog("Saving Configuration\n");
     CHistoryManager* history = profile_->GetHistoryManager();
     WinConfig* config = profile_->GetConfig();
+    ExitLosses& losses = Losses();
     // The saves below wait for the disk, and a disk that does not answer would hold the end for
-    // ever: they are given a bound whoever ended the console (begun with the end, where an end of
-    // the session began it there), and what they would drop is told at it.
+    // ever: they are given a bound whoever ended the console (begun with the exit, where the
+    // frame's shut-down began it), and what they would drop is told at it.
     std::unique_ptr<ExitDeadline> deadline = std::move(exitDeadline_);
-    const auto dropped = [history] { return DroppedAtExit(history); };
     const auto bound = [&] {
-        auto [told, code] = dropped();
+        auto [told, code] = losses.Count();
         if (deadline) {
             deadline->Update(std::move(told), code);
         } else {
             deadline = std::make_unique<ExitDeadline>(std::move(told), code, ExitDeadline::kBound,
                                                       setup_.exitEnd);
         }
-        deadline->CountAtBound(DroppedAtTheBound(history));
+        deadline->CountAtBound(CountAtTheBound());
     };
     bound();
     // The layout went to a writer of its own when the exit began.
@@ -526,6 +519,7 @@ void CHalyxApp::SaveConfiguration(bool attended) {
         settingsSaved = appSettingsSaved_;
     } else {
         settingsSaved = profile_->SaveAppSettings();
+        losses.LayoutSaved(settingsSaved);
     }
     if (history != nullptr) {
         history->SaveAtExit();
@@ -546,11 +540,15 @@ void CHalyxApp::SaveConfiguration(bool attended) {
     }
     if (config != nullptr) {
         // Each is tried, whichever failed before it.
-        settingsSaved = config->SaveHalyxSettings() && settingsSaved;
-        settingsSaved = config->SaveHudSettings() && settingsSaved;
-        settingsSaved = config->SaveLdapSettings() && settingsSaved;
-        settingsSaved = config->SaveWatchExtensionSettings() && settingsSaved;
+        bool configSaved = config->SaveHalyxSettings();
+        configSaved = config->SaveHudSettings() && configSaved;
+        configSaved = config->SaveLdapSettings() && configSaved;
+        configSaved = config->SaveWatchExtensionSettings() && configSaved;
         config->GetHudConfig().ClearWatchExtensions();
+        settingsSaved = configSaved && settingsSaved;
+        losses.SettingsSaved(configSaved);
+    } else {
+        losses.SettingsSaved(true);
     }
     if (!settingsSaved) {
         ReportSettingsUnsaved();

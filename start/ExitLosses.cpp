@@ -1,0 +1,47 @@
+#include "start/ExitLosses.h"
+
+#include "history/CHistoryManager.h"
+#include "platform/StringTable.h"
+#include "start/ExitCodes.h"
+#include "start/HistoryNotices.h"
+
+namespace {
+
+constexpr uint32_t kLayoutNotSavedText = 4291;
+constexpr uint32_t kSettingsNotSavedText = 4292;
+constexpr uint32_t kBothNotSavedText = 4293;
+constexpr uint32_t kNothingLostText = 4294;
+
+}  // namespace
+
+ExitLosses::ExitLosses(const CHistoryManager* history)
+    : layoutText_(strings::Load(kLayoutNotSavedText)),
+      settingsText_(strings::Load(kSettingsNotSavedText)),
+      bothText_(strings::Load(kBothNotSavedText)),
+      nothingText_(strings::Load(kNothingLostText)) {
+    if (history != nullptr) {
+        tally_ = history->Tally();
+        tellHistory_ = HistoryUnsavedAtExitTeller(*history);
+    }
+}
+
+std::pair<std::string, int> ExitLosses::Count() const {
+    std::string told;
+    if (tally_) {
+        const auto [calls, messages] = tally_->Left();
+        if (calls + messages > 0) {
+            told = tellHistory_(calls, messages);
+        }
+    }
+    const bool layout = !layoutSaved_;
+    const bool settings = !settingsSaved_;
+    if (layout || settings) {
+        told += (told.empty() ? "" : " ") + (layout && settings ? bothText_
+                                             : layout           ? layoutText_
+                                                                : settingsText_);
+    }
+    if (told.empty()) {
+        return {nothingText_, kExitSuccess};
+    }
+    return {told, kExitDataDropped};
+}
