@@ -288,6 +288,11 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
         if (step.letGo) {
             ASSERT_TRUE(exchange.CloseLink(consoleLink));
             ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return Link().IsDisconnected(); }));
+            // The sign-out's worker and the exit's writers end on threads of their own, each in
+            // its own time on a loaded machine; the tick saves once they have.
+            ASSERT_TRUE(QtTestApp::ProcessUntil([&] {
+                return frame->CallManager()->WaitForCommands(0) && !frame->ExitWritesPending();
+            }));
         } else {
             ASSERT_TRUE(Link().IsDisconnecting());
         }
