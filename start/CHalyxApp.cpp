@@ -10,6 +10,9 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +63,15 @@ constexpr uint32_t kStringNoDataFolder = 4268;
 constexpr uint32_t kStringNumberNotHandedOver = 4269;
 constexpr uint32_t kStringSettingsNotSaved = 4270;
 constexpr uint32_t kStringKeyringAsks = 4610;
+constexpr uint32_t kStringOpeningProfile = 4295;
+constexpr uint32_t kStringEndWhileOpening = 4296;
+
+// A start that still waits for the profile's disk after this long shows its own window.
+constexpr std::chrono::milliseconds kStartUpWindowDelay{1000};
+
+bool OnTheGuiThread() {
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 }  // namespace
 
@@ -83,7 +95,6 @@ CHalyxApp::CHalyxApp(Setup setup) : setup_(std::move(setup)) {
     loop_ =
         std::make_unique<QtMessageLoop>(setup_.clock != nullptr ? *setup_.clock : Clock::Steady());
     loop_->SetThreadMessageHandler([this](Message& message) { OnThreadMessage(message); });
-    InitFolders();
     moduleVersion_ = ProgramVersion();
 }
 
@@ -189,10 +200,21 @@ bool CHalyxApp::InitInstance() {
     }
     // One profile, one console: the marker lives in the profile's folder, so that a console of
     // another login session, or of another machine that shares the home folder, finds it too.
+    // The folders and the marker are made where the GUI thread does not wait for their disk.
     {
-        auto marker =
-            std::make_unique<InstanceLock>(InstanceLock::PathFor(ProfileFolder(), kInstanceMarker));
-        switch (marker->Acquire()) {
+        std::unique_ptr<InstanceLock> marker;
+        InstanceLock::Result taken = InstanceLock::Result::Unusable;
+        RunOffTheGuiThread([&] {
+            InitFolders();
+            marker = std::make_unique<InstanceLock>(
+                InstanceLock::PathFor(ProfileFolder(), kInstanceMarker));
+            taken = marker->Acquire();
+            if (taken == InstanceLock::Result::Taken) {
+                // A note an ended console left behind must not send a second start elsewhere.
+                marker->WriteNote("");
+            }
+        });
+        switch (taken) {
             case InstanceLock::Result::Taken:
                 break;
             case InstanceLock::Result::HeldElsewhere:
@@ -207,15 +229,11 @@ bool CHalyxApp::InitInstance() {
             }
         }
         instanceMarker_ = std::move(marker);
-        // A note an ended console left behind must not send a second start elsewhere.
-        instanceMarker_->WriteNote("");
     }
 
-    std::string logs = setup_.appDataFolder + "Logs";
-    if (!FileUtility::IsDirExist(logs)) {
-        ::mkdir(logs.c_str(), 0700);
-    }
-    log_ = std::make_unique<LogStream>(logs + "/halyx.log", true, false, 2097152, 1, 2048, false);
+    // The log's own thread makes its folder and file.
+    log_ = std::make_unique<LogStream>(setup_.appDataFolder + "Logs/halyx.log", true, false,
+                                       2097152, 1, 2048, false);
     InstallProcessLogStream(log_.get());
     const std::string system = QSysInfo::prettyProductName().toStdString();
     if (system.empty() || system == "Unknown") {
@@ -353,15 +371,19 @@ std::string CHalyxApp::HandOverPath() const {
 }
 
 bool CHalyxApp::LoadProfile() {
-    profile_ = std::make_unique<WinProfile>(setup_.appDataFolder, log_.get());
-    profile_->SetKeyBackend(setup_.keyBackend);
-    profile_->SetMessageSink([this](const std::string& text) { ShowMessage(text); });
-    profile_->SetNoticeSink([this](const std::string& text) { ShowNotice(text); });
+    auto profile = std::make_unique<WinProfile>(setup_.appDataFolder, log_.get());
+    profile->SetKeyBackend(setup_.keyBackend);
+    profile->SetMessageSink([this](const std::string& text) { ShowMessage(text); });
+    profile->SetNoticeSink([this](const std::string& text) { ShowNotice(text); });
     // The default account is made once when no profile opens; a profile that still cannot be
-    // loaded ends start-up rather than trying for ever.
-    if (!OpenProfileAtStartUp(*profile_, setup_.defaultAccount)) {
+    // loaded ends start-up rather than trying for ever. Its files are read where the GUI thread
+    // does not wait for their disk; the console has its profile once it is open.
+    bool opened = false;
+    RunOffTheGuiThread([&] { opened = OpenProfileAtStartUp(*profile, setup_.defaultAccount); });
+    if (opened) {
+        profile_ = std::move(profile);
+    } else {
         WriteLog("No profile could be loaded\n");
-        profile_.reset();
         ShowMessage(QString::fromStdString(strings::Load(kStringProfileNotOpened))
                         .arg(QString::fromStdString(setup_.appDataFolder),
                              QString::fromStdString(log_ ? log_->Path() : std::string()))
@@ -448,19 +470,22 @@ ExitDeadline::Count CHalyxApp::CountAtTheBound() {
 }
 
 void CHalyxApp::BoundExit(bool attended) {
-    if (!profile_ || exitDeadline_) {
+    if (!profile_) {
         return;
     }
-    // The bound comes first, before anything of the exit logs, looks at a file or waits: the
-    // link's close and the saves that follow it are given one bound, the link's own limit and
-    // the saves' together, whatever the disk under the profile does meanwhile.
-    auto [told, code] = Losses().Count();
-    exitDeadline_ =
-        std::make_unique<ExitDeadline>(std::move(told), code, kExitBound, setup_.exitEnd);
+    if (!exitDeadline_) {
+        // The bound comes first, before anything of the exit logs, looks at a file or waits: the
+        // link's close and the saves that follow it are given one bound, the link's own limit
+        // and the saves' together, whatever the disk under the profile does meanwhile.
+        auto [told, code] = Losses().Count();
+        exitDeadline_ =
+            std::make_unique<ExitDeadline>(std::move(told), code, kExitBound, setup_.exitEnd);
+        WriteLog("[MAIN] %s: the exit ends within %lld s\n",
+                 attended ? "The operator's exit" : "The end of the session",
+                 static_cast<long long>(kExitBound.count()));
+    }
+    // A bound an end asked for during the start began counts what this exit drops too.
     exitDeadline_->CountAtBound(CountAtTheBound());
-    WriteLog("[MAIN] %s: the exit ends within %lld s\n",
-             attended ? "The operator's exit" : "The end of the session",
-             static_cast<long long>(kExitBound.count()));
 }
 
 void CHalyxApp::BeginExitWrites(bool attended) {
@@ -470,6 +495,7 @@ void CHalyxApp::BeginExitWrites(bool attended) {
     if (db == nullptr || appSettingsWriter_.joinable()) {
         return;
     }
+    Losses();
     appSettingsWriting_ = true;
     appSettingsWriter_ = std::thread([this, losses = exitLosses_, path = db->Path(),
                                       key = db->FileKey(), layout = profile_->GetLayout()] {
@@ -601,7 +627,43 @@ void CHalyxApp::OnThreadMessage(Message& message) {
     }
 }
 
+void CHalyxApp::RunOffTheGuiThread(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    // What the worker's end wakes the GUI thread's wait with.
+    QObject waking;
+    startWorkRunning_ = true;
+    std::thread worker([&] {
+        work();
+        done = true;
+        QMetaObject::invokeMethod(
+            &waking, [] {}, Qt::QueuedConnection);
+    });
+    QTimer slow;
+    slow.setSingleShot(true);
+    QObject::connect(&slow, &QTimer::timeout, [this] {
+        if (!startUp_ && !endDuringStart_ && setup_.createFrame) {
+            startUp_ = std::make_unique<StartUpWindow>(
+                QString::fromStdString(productTitle_),
+                QString::fromStdString(strings::Load(kStringOpeningProfile, {ProfileFolder()})));
+            startUp_->ShowNow();
+        }
+    });
+    slow.start(kStartUpWindowDelay);
+    // The window answers meanwhile: what is posted to it, its boxes and an end asked for.
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    worker.join();
+    startWorkRunning_ = false;
+}
+
 void CHalyxApp::ShowNotice(const std::string& text) {
+    if (!OnTheGuiThread()) {
+        // The profile's opening tells from its own thread; the notice shows on the window's.
+        QMetaObject::invokeMethod(
+            qApp, [this, &text] { ShowNotice(text); }, Qt::BlockingQueuedConnection);
+        return;
+    }
     auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(productTitle_),
                                 QString::fromStdString(text), QMessageBox::Ok, frame_.get());
     box->setObjectName(kStoreFileNotice);
@@ -615,6 +677,12 @@ void CHalyxApp::ShowNotice(const std::string& text) {
 }
 
 void CHalyxApp::ShowMessage(const std::string& text) {
+    if (!OnTheGuiThread()) {
+        // The profile's opening waits for the operator's OK on its own thread.
+        QMetaObject::invokeMethod(
+            qApp, [this, &text] { ShowMessage(text); }, Qt::BlockingQueuedConnection);
+        return;
+    }
     if (setup_.messageBox) {
         setup_.messageBox(text);
         return;
@@ -633,6 +701,11 @@ void CHalyxApp::ShowMessage(const std::string& text) {
 
 void CHalyxApp::EndDuringStart() {
     endDuringStart_ = true;
+    if (startWorkRunning_ && !exitDeadline_) {
+        // The profile's disk may not answer at all: the end does not wait for it for ever.
+        exitDeadline_ = std::make_unique<ExitDeadline>(strings::Load(kStringEndWhileOpening),
+                                                       kExitSuccess, kExitBound, setup_.exitEnd);
+    }
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
         dialog->done(QDialog::Rejected);
     }

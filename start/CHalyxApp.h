@@ -213,6 +213,12 @@ private:
     bool KeyringAsks() const;
     void FitMainWindow();
     void OnThreadMessage(Message& message);
+    // Runs work on a thread of its own while the GUI thread goes on answering (what is posted to
+    // it, the boxes work asks to show, an end asked for); a work that takes long brings up the
+    // start-up window. For the start's work on the profile's files, whose disk may be slow.
+    void RunOffTheGuiThread(const std::function<void()>& work);
+    // Either may be called from the profile's opening on a thread of its own: the box shows on the
+    // GUI thread, and the caller waits for it.
     void ShowMessage(const std::string& text);
     // A notice that does not wait for the operator (see WinProfile::SetNoticeSink).
     void ShowNotice(const std::string& text);
@@ -242,6 +248,8 @@ private:
     uintptr_t nextRelayKey_ = 1;
     bool closingFlag_ = false;
     bool endDuringStart_ = false;
+    // The start's work on the profile's files runs on a thread of its own now.
+    bool startWorkRunning_ = false;
     // The exit's write of the layout (BeginExitWrites); joined by SaveConfiguration and the end.
     std::thread appSettingsWriter_;
     std::atomic<bool> appSettingsWriting_{false};

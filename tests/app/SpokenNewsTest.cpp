@@ -31,6 +31,7 @@
 #include "cards/CardRules.h"
 #include "controls/AccessibleEvents.h"
 #include "controls/CHalyxButton.h"
+#include "controls/CHalyxCustomEdit.h"
 #include "controls/CLabel.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
@@ -60,6 +61,7 @@
 #include "support/qt/SpokenNotices.h"
 #include "watch/ExtensionType.h"
 #include "watch/PhoneState.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 
