@@ -12,6 +12,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -180,6 +181,7 @@ bool CHalyxApp::KeyringAsks() const {
 }
 
 bool CHalyxApp::InitInstance() {
+    startBegan_ = std::chrono::steady_clock::now();
     language_ = StartUpRules::SelectLanguage(StartUpRules::LocaleIdOf(setup_.localeName));
     strings::SetUiLanguage(language_);
     const bool qtTextsTranslated = QtTranslations::Use(language_);
@@ -642,13 +644,18 @@ void CHalyxApp::RunOffTheGuiThread(const std::function<void()>& work) {
     slow.setSingleShot(true);
     QObject::connect(&slow, &QTimer::timeout, [this] {
         if (!startUp_ && !endDuringStart_ && setup_.createFrame) {
+            WriteLog(
+                "[MAIN] The profile's disk is slow to answer: the start shows its own window\n");
             startUp_ = std::make_unique<StartUpWindow>(
                 QString::fromStdString(productTitle_),
                 QString::fromStdString(strings::Load(kStringOpeningProfile, {ProfileFolder()})));
             startUp_->ShowNow();
         }
     });
-    slow.start(kStartUpWindowDelay);
+    // Counted from the start's beginning, whichever of its works waits now.
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - startBegan_);
+    slow.start(std::max(std::chrono::milliseconds(0), kStartUpWindowDelay - waited));
     // The window answers meanwhile: what is posted to it, its boxes and an end asked for.
     while (!done) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

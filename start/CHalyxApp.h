@@ -250,6 +250,8 @@ private:
     bool endDuringStart_ = false;
     // The start's work on the profile's files runs on a thread of its own now.
     bool startWorkRunning_ = false;
+    // When InitInstance began: a start slow from then on shows its own window.
+    std::chrono::steady_clock::time_point startBegan_;
     // The exit's write of the layout (BeginExitWrites); joined by SaveConfiguration and the end.
     std::thread appSettingsWriter_;
     std::atomic<bool> appSettingsWriting_{false};
