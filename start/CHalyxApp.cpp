@@ -49,8 +49,11 @@
 #include "start/UpdaterHandOver.h"
 #endif
 #include "contacts/CContactStore.h"
+#include "contacts/LdapConfig.h"
 #include "history/CHistoryManager.h"
+#include "profile/GeneralConfig.h"
 #include "profile/HudConfig.h"
+#include "profile/RoutingConfig.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
 #include "start/UpdaterInstance.h"
@@ -486,8 +489,22 @@ void CHalyxApp::BoundExit(bool attended) {
                  attended ? "The operator's exit" : "The end of the session",
                  static_cast<long long>(kExitBound.count()));
     }
+    // Settings the run did not change are in the file already: an end cut short drops none.
+    if (!SettingsChanged()) {
+        Losses().SettingsSaved(true);
+    }
     // A bound an end asked for during the start began counts what this exit drops too.
     exitDeadline_->CountAtBound(CountAtTheBound());
+}
+
+bool CHalyxApp::SettingsChanged() const {
+    const WinConfig* config = profile_ ? profile_->GetConfig() : nullptr;
+    if (config == nullptr) {
+        return false;
+    }
+    return config->GetGeneralConfig().changed != 0 || config->GetHudConfig().changed != 0 ||
+           config->GetHudConfig().watchListChanged != 0 ||
+           config->GetRoutingConfig().changed != 0 || config->GetLdapConfig().changed != 0;
 }
 
 void CHalyxApp::BeginExitWrites(bool attended) {

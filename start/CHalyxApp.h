@@ -224,6 +224,8 @@ private:
     void ShowNotice(const std::string& text);
     // What the exit drops, made with the history it counts, and the count the bound makes of it.
     ExitLosses& Losses();
+    // The run changed a setting that is not saved yet.
+    bool SettingsChanged() const;
     ExitDeadline::Count CountAtTheBound();
 
     Setup setup_;

@@ -290,6 +290,10 @@ TEST_P(ExitOnAHungDiskWithACall, TheOperatorsExitEndsAtItsBoundAndTellsWhatItDro
     const std::string first = told.substr(line, told.find('\n', line) - line);
     EXPECT_NE(first.find("is lost now that the console closes"), std::string::npos) << told;
     EXPECT_NE(first.find("(calls: 1, messages: 0)"), std::string::npos) << told;
+    // The layout's writer waits for the disk; the settings, which the run did not change, are
+    // not lost.
+    EXPECT_NE(told.find("did not take the layout of this run"), std::string::npos) << told;
+    EXPECT_EQ(told.find("the settings"), std::string::npos) << told;
     const std::string logged = "The exit's saves did not end within " +
                                std::to_string(CHalyxApp::kExitBound.count()) + " s";
     EXPECT_TRUE(ProcessUntil([&] { return Log().find(logged) != std::string::npos; })) << Log();
