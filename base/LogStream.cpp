@@ -92,20 +92,30 @@ LogStream::~LogStream() {
         thread_.join();
         return;
     }
+    lock.unlock();
     // The disk did not answer in time: what it has not taken goes where it is read after the
     // end. The write under way stays with the log's thread.
+    SendQueuedToStandardError();
+    thread_.detach();
+}
+
+void LogStream::SendQueuedToStandardError() {
     std::deque<std::string> left;
-    left.swap(shared.queued);
-    shared.queuedBytes = 0;
-    lock.unlock();
-    std::string text = "The log file " + path_ + " did not take its last lines within " +
-                       std::to_string(endBound_.count()) + " ms; they follow here.\n";
+    {
+        std::lock_guard<std::mutex> lock(shared_->queueMutex);
+        left.swap(shared_->queued);
+        shared_->queuedBytes = 0;
+    }
+    if (left.empty()) {
+        return;
+    }
+    std::string text =
+        "The log file " + path_ + " did not take its last lines in time; they " + "follow here.\n";
     for (const std::string& line : left) {
         text += line;
     }
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
-    thread_.detach();
 }
 
 void LogStream::SetFileWriter(FileWriter writer) {

@@ -57,6 +57,10 @@ public:
     // Waits until every line given before the call is written (or told on the standard error
     // stream), for at most bound; false when the disk has not taken them by then.
     bool Drain(std::chrono::milliseconds bound);
+    // The process ends without waiting for the disk any longer: the lines still queued go to the
+    // standard error stream, after a line that says why (the write under way stays the log
+    // thread's). Any thread.
+    void SendQueuedToStandardError();
 
     // Where the bytes of a line go: write(2) on the log file, unless a test puts in a stand-in (one
     // that takes a few bytes and then fails as a full disk does, or one that holds until the test

@@ -70,8 +70,8 @@ void ExitDeadline::Wait(std::chrono::milliseconds bound) {
         "[MAIN] The exit's saves did not end within %lld s: the console ends without them. %s\n",
         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(bound).count()),
         told.c_str());
-    if (LogStream* log = GetProcessLogStream()) {
-        log->Drain(kLogGrace);
+    if (LogStream* log = GetProcessLogStream(); log != nullptr && !log->Drain(kLogGrace)) {
+        log->SendQueuedToStandardError();
     }
     if (end_) {
         end_(code);
