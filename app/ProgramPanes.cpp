@@ -38,13 +38,15 @@ class ProgramCardRequests final : public CardRequests {
 public:
     explicit ProgramCardRequests(CMainFrame& frame) : frame_(frame) {}
 
-    void MakeCall(int mode, WatchedPhone& target) override {
+    void MakeCall(NumberMode mode, WatchedPhone& target) override {
         Router().MakeCall(mode, target.number, target.displayName);
     }
     void InterceptCall(const WatchCallInfo& call, WatchedPhone&) override {
         Router().InterceptCall(call.callId);
     }
-    void ParkOrPickup(WatchedPhone& target) override { Router().ParkOrPickup(1, &target); }
+    void ParkOrPickup(WatchedPhone& target) override {
+        Router().ParkOrPickup(NumberMode::kCall, &target);
+    }
     void BargeIn(int kind, WatchedPhone& phone) override { Router().BargeIn(kind, &phone); }
     void RemoveCard(WatchedPhone& phone) override {
         // Posted with the number: the card that asks goes with the phone, and the phone is
@@ -84,12 +86,7 @@ std::unique_ptr<CConsoleWndBase> MakeDialer(CMainFrame& frame) {
         return nullptr;
     }
     CHalyxDialer::FrameRequests requests;
-    requests.parkOrPickup = [&frame](WatchedPhone& phone, int mode) {
-        return frame.Router().ParkOrPickup(mode, &phone);
-    };
-    requests.makeCall = [&frame](WatchedPhone& phone, int mode) {
-        return frame.Router().MakeCall(mode, phone.number, phone.displayName);
-    };
+    requests.router = &frame.Router();
     requests.killReconnectTimer = [&frame] { frame.KillReconnectTimer(); };
     dialer->SetFrameRequests(std::move(requests));
     return dialer;

@@ -167,8 +167,14 @@ void CCallControl::OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
 }
 
 void CCallControl::OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) {
-    PostEvent<VoiceMailListEvent>(WM_CC_VM_LIST, id,
-                                  [&](VoiceMailListEvent& list) { list.messages = messages; });
+    PostEvent<VoiceMailListEvent>(WM_CC_VM_LIST, id, [&](VoiceMailListEvent& list) {
+        list.messages = messages;
+        list.prepared.reserve(messages.size());
+        for (const VoiceMailInfo& info : messages) {
+            list.prepared.push_back(std::make_unique<VoiceMailRow>());
+            list.prepared.back()->message = VoiceMessageOf(info);
+        }
+    });
 }
 
 void CCallControl::OnDialogArrived(uint64_t id, const DialogInfoList& dialogs) {

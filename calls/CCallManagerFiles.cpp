@@ -277,14 +277,15 @@ void CCallManager::OnPresenceFileReady(Message&) {
 
 void CCallManager::OnVoiceMailList(Message& message) {
     const CallEventHeader* header = message.header.Get<CallEventHeader>();
-    const VoiceMailListEvent* list = message.payload.Get<VoiceMailListEvent>();
+    VoiceMailListEvent* list = message.payload.Get<VoiceMailListEvent>();
     if (header == nullptr || list == nullptr ||
         header->id != registration_.VoiceMailSubscription() ||
         registration_.VoiceMailSubscription() == 0) {
         return;
     }
     if (fileViews_ != nullptr) {
-        fileViews_->OnVMListArrived(list->messages);
+        // The list is the pane's from here: a mailbox of thousands is moved, not copied.
+        fileViews_->OnVMListArrived(std::move(list->messages), std::move(list->prepared));
     }
 }
 

@@ -19,8 +19,10 @@
 #include "calls/IntPairEvent.h"
 #include "calls/MwiListEvent.h"
 #include "calls/SplitCallEvent.h"
+#include "history/CHistoryManager.h"
 #include "profile/HudConfig.h"
 #include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "protocol/ActiveCallInfo.h"
 
 namespace {
@@ -166,6 +168,7 @@ bool CallEvents::OnImBurstEnd() {
     }
     // Taken out first: a listener that runs the loop may see the next burst begin.
     EventBurst<ImEvent, ImArrival>::Piece piece = imBurst_.Take(kImBurstLimit);
+    RememberUnanswered();
     // A message the exchange sent again after a new link is answered as its first arrival is,
     // and not taken twice.
     std::vector<ImEvent> ims;
@@ -187,6 +190,24 @@ bool CallEvents::OnImBurstEnd() {
         }
     }
     return !imBurst_.Empty();
+}
+
+void CallEvents::RememberUnanswered() {
+    if (imAnswers_->Remembers()) {
+        return;
+    }
+    WinConfig* config = state_.ProfileConfig();
+    WinProfile* profile = config != nullptr ? config->GetProfile() : nullptr;
+    CHistoryManager* history = profile != nullptr ? profile->GetHistoryManager() : nullptr;
+    // What earlier runs kept is known once the stored messages are read: until then the book
+    // remembers this run's alone, and the next burst asks again.
+    if (history == nullptr || !history->IsLoaded()) {
+        return;
+    }
+    imAnswers_->Remember(
+        {[history](const std::string& what) { return history->KeepUnanswered(what); },
+         [history](uint64_t key) { history->DropUnanswered(key); }},
+        history->Unanswered());
 }
 
 void CallEvents::OnImResponse(Message& message) {

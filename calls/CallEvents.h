@@ -70,6 +70,8 @@ public:
                     const std::string& subtype);
 
 private:
+    // The book keeps its unanswered arrivals in the history from the first burst it can.
+    void RememberUnanswered();
     // An arrived message's id and the link it came on.
     struct ImArrival {
         uint64_t id = 0;

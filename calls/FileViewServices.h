@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "calls/VoiceMailRow.h"
 #include "platform/Message.h"
 #include "protocol/VoiceMailInfo.h"
 
@@ -16,8 +19,11 @@ inline constexpr MessageCode WM_MF_VOICEMAIL_DOWNLOADED = WM_APP + 0x40;
 class FileViewServices {
 public:
     virtual ~FileViewServices() = default;
-    // Rebuilds the voice-mail pane's list; the list stays the caller's.
-    virtual void OnVMListArrived(const std::vector<VoiceMailInfo>& messages) = 0;
+    // Rebuilds the voice-mail pane's list from the exchange's list, which is the pane's from
+    // then on. prepared: the rows the list shows, one for each listed entry (made where the list
+    // arrived); when empty the pane makes them.
+    virtual void OnVMListArrived(std::vector<VoiceMailInfo> messages,
+                                 std::vector<std::unique_ptr<VoiceMailRow>> prepared = {}) = 0;
     // 1: marks the message's row as playing; 0: clears the marks. Repaints.
     virtual void SetActiveRow(int flag, int32_t messageId) = 0;
     // A voice message could not be played, or its sound failed while playing (no sound device,

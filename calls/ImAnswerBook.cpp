@@ -39,6 +39,7 @@ bool ImAnswerBook::Redelivered(const ImEvent& im, uint64_t messageId, uint32_t l
             return true;
         }
         if (send_(messageId, true)) {
+            Drop(entry);
             entries_.erase(it);
             --unanswered_;
         } else {
@@ -74,12 +75,37 @@ void ImAnswerBook::Release(uint64_t ticket, bool taken) {
     }
     entry.unanswered = true;
     ++unanswered_;
+    if (memory_.keep) {
+        entry.kept = memory_.keep(entry.what);
+    }
+    ForgetOldest();
+}
+
+void ImAnswerBook::Drop(const Entry& entry) {
+    if (entry.kept != 0 && memory_.drop) {
+        memory_.drop(entry.kept);
+    }
+}
+
+void ImAnswerBook::Remember(Memory memory, const std::map<uint64_t, std::string>& kept) {
+    if (remembering_) {
+        return;
+    }
+    remembering_ = true;
+    memory_ = std::move(memory);
+    for (const auto& [key, what] : kept) {
+        // Link 0 comes before every link of this run.
+        Entry entry{what, 0, 0, true, key};
+        entries_.emplace(nextTicket_++, std::move(entry));
+        ++unanswered_;
+    }
     ForgetOldest();
 }
 
 void ImAnswerBook::ForgetOldest() {
     for (auto it = entries_.begin(); unanswered_ > kRemembered && it != entries_.end();) {
         if (it->second.unanswered) {
+            Drop(it->second);
             it = entries_.erase(it);
             --unanswered_;
         } else {
@@ -91,6 +117,7 @@ void ImAnswerBook::ForgetOldest() {
 void ImAnswerBook::ForgetArrivals() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.unanswered) {
+            Drop(it->second);
             it = entries_.erase(it);
         } else {
             it->second.what.clear();

@@ -19,7 +19,9 @@
 // - once that arrival was committed, the new arrival is answered as taken at once;
 // - an arrival that was not committed is not remembered: its next delivery is a new message.
 // A message recognised is neither stored nor listed again. The committed arrivals whose answer
-// did not reach the exchange are remembered, the newest kRemembered of them, in memory only.
+// did not reach the exchange are remembered, the newest kRemembered of them; with a Memory, also
+// beyond the run (the history keeps them), so that the exchange's sending at the next start is
+// answered and not stored a second time.
 //
 // GUI thread only.
 class ImAnswerBook {
@@ -49,6 +51,20 @@ public:
     // came before. The answers held still go out as Release says.
     void ForgetArrivals();
 
+    // Where the unanswered arrivals are kept beyond the run: keep gives the key of one kept (0
+    // when it could not be), drop lets it go.
+    struct Memory {
+        std::function<uint64_t(const std::string& what)> keep;
+        std::function<void(uint64_t key)> drop;
+    };
+    // From now on the unanswered arrivals are kept there as well; those it kept in earlier runs
+    // (by key, what WhatOf made of them) are arrivals of an earlier link. Once.
+    void Remember(Memory memory, const std::map<uint64_t, std::string>& kept);
+    bool Remembers() const { return remembering_; }
+
+    // What the book knows a message by (its senders, type and text), as the memory keeps it.
+    static std::string WhatOf(const ImEvent& im);
+
     // The answers held and the committed arrivals remembered, for the tests.
     size_t Size() const { return entries_.size(); }
 
@@ -60,10 +76,13 @@ private:
         uint32_t link = 0;
         // Committed, and its answer never reached the exchange.
         bool unanswered = false;
+        // Its key in the memory; 0 when not kept there.
+        uint64_t kept = 0;
     };
 
-    static std::string WhatOf(const ImEvent& im);
     void ForgetOldest();
+    // An unanswered arrival goes: the memory lets it go too.
+    void Drop(const Entry& entry);
 
     Send send_;
     CurrentLink currentLink_;
@@ -71,4 +90,6 @@ private:
     std::map<uint64_t, Entry> entries_;
     size_t unanswered_ = 0;
     uint64_t nextTicket_ = 1;
+    Memory memory_;
+    bool remembering_ = false;
 };

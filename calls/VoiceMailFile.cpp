@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -50,6 +53,50 @@ bool BuildVoiceMailFilePath(const std::string& folder, int32_t messageId, int64_
     }
     path += name;
     return true;
+}
+
+std::vector<std::string> VoiceMailFilesIn(const std::string& folder,
+                                          const std::vector<std::unique_ptr<VoiceMailRow>>& rows) {
+    std::vector<std::string> found;
+    if (folder.empty() || rows.empty()) {
+        return found;
+    }
+    std::unordered_multimap<int32_t, const VoiceMessage*> byId;
+    byId.reserve(rows.size());
+    for (const auto& row : rows) {
+        byId.emplace(static_cast<int32_t>(row->message.id), &row->message);
+    }
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        // "<time>_mail<id>.<ext>": the id names the messages whose file it may be.
+        const std::string name = entry->path().filename().string();
+        const size_t mail = name.rfind("_mail");
+        const size_t dot = name.find('.', mail == std::string::npos ? 0 : mail);
+        if (mail == std::string::npos || dot == std::string::npos) {
+            continue;
+        }
+        int32_t id = 0;
+        const std::string_view digits(name.data() + mail + 5, dot - mail - 5);
+        const auto [rest, parsed] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), id);
+        if (parsed != std::errc() || rest != digits.data() + digits.size()) {
+            continue;
+        }
+        const auto [first, last] = byId.equal_range(id);
+        for (auto candidate = first; candidate != last; ++candidate) {
+            const VoiceMessage& message = *candidate->second;
+            std::string path;
+            std::error_code notFile;
+            if (BuildVoiceMailFilePath(folder, id, message.startTime,
+                                       static_cast<uint32_t>(message.type), path) &&
+                std::filesystem::path(path).filename() == name && entry->is_regular_file(notFile)) {
+                found.push_back(std::move(path));
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 std::string GetMediaFolder() {

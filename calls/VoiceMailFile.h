@@ -2,6 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <memory>
+
+#include "calls/VoiceMailRow.h"
 
 // The local files the call manager keeps for the exchange: voice-mail messages in the profile's
 // voice-mail folder and the sounds of the media folder beside the program.
@@ -23,6 +28,12 @@ bool IsPlainFileName(const std::string& name);
 // time cannot be converted or the folder is empty.
 bool BuildVoiceMailFilePath(const std::string& folder, int32_t messageId, int64_t time,
                             uint32_t flags, std::string& path);
+
+// The files in folder that hold the messages of any of the rows, as BuildVoiceMailFilePath names
+// them, found by reading the folder once: the cost grows with the folder's entries and the rows,
+// with no look-up on the disk for each message (a mailbox of 100,000 that goes costs one listing).
+std::vector<std::string> VoiceMailFilesIn(const std::string& folder,
+                                          const std::vector<std::unique_ptr<VoiceMailRow>>& rows);
 
 // The program's "Media/" folder, with its closing slash: beside the running program (a build tree),
 // else in the data folder of an installed tree ("<prefix>/share/halyx/Media/" for

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "history/HistoryParty.h"
+#include "protocol/VoiceMailInfo.h"
 
 // One voice-mail message as the voice-mail pane, its list and its pop-up show it.
 struct VoiceMessage {
@@ -23,3 +24,8 @@ struct VoiceMessage {
     // Empties the record: id -1, texts empty, numbers 0.
     void Clear();
 };
+
+// The message as the exchange's list names it (its caller read from the owner text, character
+// references decoded), not present on disk. Any thread: a long list is made into messages where
+// it arrives, off the GUI thread.
+VoiceMessage VoiceMessageOf(const VoiceMailInfo& info);

@@ -7,7 +7,7 @@
 
 namespace {
 
-CardRequest Make(int mode) {
+CardRequest Make(NumberMode mode) {
     CardRequest request;
     request.kind = CardRequestKind::kMakeCall;
     request.mode = mode;
@@ -17,7 +17,7 @@ CardRequest Make(int mode) {
 CardRequest ParkOrPickup() {
     CardRequest request;
     request.kind = CardRequestKind::kParkOrPickup;
-    request.mode = 1;
+    request.mode = NumberMode::kCall;
     return request;
 }
 
@@ -34,7 +34,7 @@ CardRequest Intercept(const WatchedPhone& phone, const std::string& ownNumber) {
 }  // namespace
 
 CardRequest CardGestureRequest(const WatchedPhone& phone, const std::string& ownNumber,
-                               int callMode) {
+                               NumberMode callMode) {
     const bool monitored = phone.dialogAnswered != 0 && phone.dialogSubscribed != 0;
     const int type = phone.type;
     switch (phone.lineState) {
@@ -48,7 +48,7 @@ CardRequest CardGestureRequest(const WatchedPhone& phone, const std::string& own
             }
             if (type == kExtCallPark || type == kExtConference || type == kExtAcdGroup ||
                 (type == kExtPaging && phone.lineState == kPhoneIdle)) {
-                return Make(2);
+                return Make(NumberMode::kDialAsIs);
             }
             return {};
         case kPhoneRing:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frame/NumberMode.h"
 #include "watch/WatchCallInfo.h"
 
 struct WatchedPhone;
@@ -9,7 +10,7 @@ struct WatchedPhone;
 // What a double-click or a drop on a card asks of the main frame.
 enum class CardRequestKind {
     kNone,
-    kMakeCall,       // mode: 1 dial through the dialer, 2 dial at once, 9 from a double-click
+    kMakeCall,       // mode: kCall, kDialAsIs or kOperatorCall (a double-click)
     kInterceptCall,  // call: the ringing or active call to take over
     kParkOrPickup,
     kBargeInMenu,  // offer listening in, whispering or barging in on the dragged card's call
@@ -17,7 +18,7 @@ enum class CardRequestKind {
 
 struct CardRequest {
     CardRequestKind kind = CardRequestKind::kNone;
-    int mode = 0;
+    NumberMode mode = NumberMode::kServiceKey;
     WatchCallInfo call;
 };
 
@@ -25,7 +26,7 @@ struct CardRequest {
 // a double-click (callMode 9) or the own card dropped on it (callMode 1). An intercept needs
 // a ringing or active call whose remote party is not the own phone, or nothing is asked.
 CardRequest CardGestureRequest(const WatchedPhone& phone, const std::string& ownNumber,
-                               int callMode);
+                               NumberMode callMode);
 
 // The request when a watched card is dropped on the own card: only a user's card acts;
 // ringing, its call is intercepted; talking with someone other than the operator, the

@@ -55,7 +55,7 @@ void CardCommands::DropOn(CHalyxCard& target) {
         }
         onto = dragged;
     } else {
-        request = CardGestureRequest(*onto, own, 1);
+        request = CardGestureRequest(*onto, own, NumberMode::kCall);
     }
     SendRequest(request, *onto);
 }
@@ -113,7 +113,7 @@ CardRequest CardCommands::DoubleClickRequest() const {
         return {};
     }
     const std::string own = env.config != nullptr ? env.config->queueSipPhone : std::string();
-    return CardGestureRequest(*phone, own, 9);
+    return CardGestureRequest(*phone, own, NumberMode::kOperatorCall);
 }
 
 std::vector<MenuItemModel> CardCommands::MenuAt(const QPoint& point) const {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "frame/NumberMode.h"
+
 struct WatchCallInfo;
 struct WatchedPhone;
 
@@ -11,8 +13,7 @@ class CardRequests {
 public:
     virtual ~CardRequests() = default;
 
-    // mode 1 through the dialer, 2 dials at once, 9 from a double-click.
-    virtual void MakeCall(int mode, WatchedPhone& target) = 0;
+    virtual void MakeCall(NumberMode mode, WatchedPhone& target) = 0;
     virtual void InterceptCall(const WatchCallInfo& call, WatchedPhone& phone) = 0;
     virtual void ParkOrPickup(WatchedPhone& target) = 0;
     // 0 listen in, 1 whisper, 2 barge in.

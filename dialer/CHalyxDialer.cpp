@@ -30,6 +30,7 @@
 #include "dialer/CDialPadWnd.h"
 #include "frame/ConsoleKeys.h"
 #include "frame/FrameIds.h"
+#include "frame/MainFrameRouter.h"
 #include "frame/PaneKind.h"
 #include "platform/MessageTarget.h"
 #include "platform/StringTable.h"
@@ -762,9 +763,16 @@ void CHalyxDialer::Show(const DialerOutcome& outcome) {
     core_.ShowOutcome(outcome, *this);
 }
 
-int64_t CHalyxDialer::AskFrame(DialerOutcome::FrameRequest request, WatchedPhone& phone, int mode) {
-    return request == DialerOutcome::FrameRequest::ParkOrPickup ? RequestParkOrPickup(phone, mode)
-                                                                : RequestMakeCall(phone, mode);
+int64_t CHalyxDialer::AskFrame(DialerOutcome::FrameRequest request, WatchedPhone& phone,
+                               NumberMode mode) {
+    if (frame_.router == nullptr) {
+        WriteLog("[DIALER] No frame routes the request for %s\n",
+                 MainFrameRouter::LoggedNumber(phone.number).c_str());
+        return 1;
+    }
+    return request == DialerOutcome::FrameRequest::ParkOrPickup
+               ? frame_.router->ParkOrPickup(mode, &phone)
+               : frame_.router->MakeCall(mode, phone.number, phone.displayName);
 }
 
 void CHalyxDialer::ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon) {
@@ -780,52 +788,6 @@ void CHalyxDialer::ShowMessage(const std::string& text, DialerOutcome::MessageIc
     box.exec();
 }
 
-int64_t CHalyxDialer::RequestParkOrPickup(WatchedPhone& phone, int mode) {
-    if (frame_.parkOrPickup) {
-        return frame_.parkOrPickup(phone, mode);
-    }
-    if (!manager_.Connection().IsConnected() || core_.LineStatus() != DialerCore::kLineOnline) {
-        return 0;
-    }
-    if (phone.callCount == 0) {
-        WriteLog("Park Call: ext = %s\n", phone.number.c_str());
-        if (manager_.ParkCall(core_.GetActiveGuiID(), phone.number) == 0) {
-            WriteLog("Park call failed: GuiID: %d Ext: %s\n", core_.GetActiveGuiID(),
-                     phone.number.c_str());
-            return 1;
-        }
-        return 0;
-    }
-    WriteLog("Pickup Call: ext = %s\n", phone.number.c_str());
-    if (core_.SetPhoneNumber(phone.number, phone.displayName, mode)) {
-        core_.CallEnteredNumber();
-    }
-    return 0;
-}
-
-int64_t CHalyxDialer::RequestMakeCall(WatchedPhone& phone, int mode) {
-    if (frame_.makeCall) {
-        return frame_.makeCall(phone, mode);
-    }
-    // As the frame routes it: what is dialled is the number as it is shown, and the log tells
-    // that, never the text as it came.
-    const std::optional<std::string> number = DialedNumber(phone.number);
-    WriteLog("[MAIN] Make Call: Target:%s param:%d\n", number ? number->c_str() : "(not dialable)",
-             mode);
-    if (!number || !manager_.Connection().IsConnected() ||
-        core_.LineStatus() != DialerCore::kLineOnline) {
-        return 0;
-    }
-    if (core_.SetPhoneNumber(*number, phone.displayName, mode)) {
-        if (mode == 2) {
-            core_.CallEnteredNumber();
-        } else {
-            Show(core_.MakeCall(0));
-        }
-    }
-    return 0;
-}
-
 // ---- input ----
 
 int64_t CHalyxDialer::HandleMessage(Message& message) {
@@ -835,9 +797,10 @@ int64_t CHalyxDialer::HandleMessage(Message& message) {
     return 0;
 }
 
-int CHalyxDialer::SetPhoneNumber(const std::string& number, const std::string& name, int mode) {
+int CHalyxDialer::SetPhoneNumber(const std::string& number, const std::string& name,
+                                 NumberMode mode) {
     const int taken = core_.SetPhoneNumber(number, name, mode) ? 1 : 0;
-    if (mode == -1 && !number.empty()) {
+    if (mode == NumberMode::kShow && !number.empty()) {
         // The operator handed the number to the pane (a double-click, a drop): Enter is to dial
         // it. The lists hand the same number on to the messenger, whose box takes the focus
         // as it fills; the box here takes it back once that hand-over has ended.

@@ -29,6 +29,7 @@ class CDialPadWnd;
 class CHalyxButton;
 class CLabel;
 class DialRules;
+class MainFrameRouter;
 class MessageLoop;
 class MessageTarget;
 class WinConfig;
@@ -48,12 +49,11 @@ class CHalyxDialer final : public CConsoleWndBase,
     Q_OBJECT
 
 public:
-    // What the main frame does for the pane: its park-or-pickup and make-call requests for a
-    // watched extension (non-zero: failed), and stopping its reconnection timer. Unset ones are
-    // answered by the pane itself the way the frame routes them.
+    // What the main frame does for the pane: its router takes the park-or-pickup and make-call
+    // requests for a watched extension (a pane without one has them refused), and the frame stops
+    // its reconnection timer.
     struct FrameRequests {
-        std::function<int64_t(WatchedPhone& phone, int mode)> parkOrPickup;
-        std::function<int64_t(WatchedPhone& phone, int mode)> makeCall;
+        MainFrameRouter* router = nullptr;
         std::function<void()> killReconnectTimer;
     };
     // Shows a message box; tests record it instead.
@@ -95,7 +95,12 @@ public:
     int32_t LineStatus() const override { return core_.LineStatus(); }
 
     // ---- the pane ----
-    int SetPhoneNumber(const std::string& number, const std::string& name, int mode) override;
+    int SetPhoneNumber(const std::string& number, const std::string& name,
+                       NumberMode mode) override;
+    std::optional<std::string> ServiceOf(const std::string& number,
+                                         NumberMode mode) const override {
+        return core_.ServiceOf(number, mode);
+    }
     void DrawContent(QPainter& painter) override;
     void SetActive(int active, int redraw) override;
     void OnDialPadClick();
@@ -190,10 +195,9 @@ private:
     void Show(const DialerOutcome& outcome);
     // What a click on the slot does, from its key.
     void OnSlotKey(int32_t slot);
-    int64_t AskFrame(DialerOutcome::FrameRequest request, WatchedPhone& phone, int mode) override;
+    int64_t AskFrame(DialerOutcome::FrameRequest request, WatchedPhone& phone,
+                     NumberMode mode) override;
     void ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon) override;
-    int64_t RequestParkOrPickup(WatchedPhone& phone, int mode);
-    int64_t RequestMakeCall(WatchedPhone& phone, int mode);
 
     int64_t HandleMessage(Message& message);
     void Layout();

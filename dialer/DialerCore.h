@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "dialer/DialerControls.h"
 #include "dialer/DialerHost.h"
 #include "dialer/DialerOutcome.h"
+#include "dialer/DialogProgress.h"
 #include "dialer/GuiCall.h"
+#include "frame/NumberMode.h"
 #include "protocol/IRpcCallback.h"
 
 class CallLock;
@@ -167,7 +170,11 @@ public:
     bool PrepareSlotForInput();
 
     // ---- what the main frame calls ----
-    bool SetPhoneNumber(const std::string& number, const std::string& name, int mode);
+    bool SetPhoneNumber(const std::string& number, const std::string& name, NumberMode mode);
+    // The operator's service that the pane would run for the number handed in that mode (as it
+    // stands, and as the dial rules make it where they apply): the service's name, empty for a
+    // service code of no key of hers. Nothing when the number is dialled as a number.
+    std::optional<std::string> ServiceOf(const std::string& number, NumberMode mode) const;
     // A watched park orbit, paging, conference or queue extension goes to the main frame instead
     // of being dialled (the outcome's request).
     DialerOutcome MakeCall(int fromUser);
@@ -293,4 +300,6 @@ private:
     int32_t parkSlot_ = -1;
     int32_t parkedSlot_ = -1;
     bool parkServed_ = false;
+    // How far each dialog of the own telephone has come: none steps back on the pane.
+    DialogProgress dialogs_;
 };

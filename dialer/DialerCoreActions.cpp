@@ -9,6 +9,7 @@
 #include "calls/CallRecord.h"
 #include "calls/CallTable.h"
 #include "calls/FeatureKeyName.h"
+#include "calls/ServiceCode.h"
 #include "contacts/CContactStore.h"
 #include "contacts/CHalyxContact.h"
 #include "dialer/DialerCore.h"
@@ -53,7 +54,7 @@ constexpr int kTypeAcdGroup = 7;
 // ---- keyboard and input ----
 
 DialerOutcome DialerCore::OnEnterKey() {
-    if (SetPhoneNumber(host_.AddressText(), "", 9)) {
+    if (SetPhoneNumber(host_.AddressText(), "", NumberMode::kOperatorCall)) {
         return MakeCall(1);
     }
     return {};
@@ -124,9 +125,10 @@ int DialerCore::OnDialPadKey(char key) {
 
 // ---- numbers put into the pane ----
 
-bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& name, int mode) {
-    WriteLog("[DIALER] SetPhoneNumber UN: %s. Param: %d. gui_id: %d.", number.c_str(), mode,
-             activeSlot_);
+bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& name,
+                                NumberMode mode) {
+    WriteLog("[DIALER] SetPhoneNumber UN: %s. Param: %d. gui_id: %d.", number.c_str(),
+             static_cast<int>(mode), activeSlot_);
     if (Slot(activeSlot_).heldAside != 0) {
         // The slot of a party held aside takes no number: the operator goes back to his call.
         return false;
@@ -140,7 +142,7 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
         slot.editing = 1;
         slot.displayName = name;
     };
-    if (mode == -1) {
+    if (mode == NumberMode::kShow) {
         if (record) {
             if (SlotAt(activeSlot_).editing != 0) {
                 host_.SetAddressText(number);
@@ -173,11 +175,11 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
         WriteLog("[DIALER] SetPhoneNumber: CID:%llu. [%s] GuIiID: %d", LogId(record->callId),
                  record->target.c_str(), activeSlot_);
         if (record->trState != 0) {
-            if (mode != 2) {
+            if (mode != NumberMode::kDialAsIs) {
                 host_.SetAddressText(number);
                 if (SlotAt(activeSlot_).transferState == 0) {
                     record->transferType = TransferType::Blind;
-                } else if ((mode & 8) != 0) {
+                } else if (IsConsultative(mode)) {
                     record->transferType = TransferType::Attended;
                 }
                 ScheduleTransfer();
@@ -220,6 +222,19 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
         SelectAddress();
     }
     return accepted;
+}
+
+std::optional<std::string> DialerCore::ServiceOf(const std::string& number, NumberMode mode) const {
+    static const ProgKeyList kNoProfileKeys;
+    const ProgKeyList& keys = config_ != nullptr ? config_->GetProgKeyList() : kNoProfileKeys;
+    if (std::optional<std::string> service = ServiceOfDialled(keys, number)) {
+        return service;
+    }
+    if (rules_ == nullptr || !GoesThroughDialRules(mode)) {
+        return std::nullopt;
+    }
+    // What the dial rules make of the number is what is dialled: a rule may turn it into a code.
+    return ServiceOfDialled(keys, rules_->Apply(number));
 }
 
 // ---- dialling ----
@@ -266,7 +281,7 @@ DialerOutcome DialerCore::MakeCallClick() {
         return {};
     }
     WriteLog("[DIALER] MakeCallClick: nGuiIndex = %d", activeSlot_);
-    if (SetPhoneNumber(host_.AddressText(), "", 9)) {
+    if (SetPhoneNumber(host_.AddressText(), "", NumberMode::kOperatorCall)) {
         return MakeCall(1);
     }
     return {};
@@ -290,12 +305,12 @@ DialerOutcome DialerCore::FrameRequestFor(const std::string& number) {
     outcome.phone = phone;
     if (park && phone->dialogSubscribed == 1) {
         outcome.request = DialerOutcome::FrameRequest::ParkOrPickup;
-        outcome.mode = 1;
+        outcome.mode = NumberMode::kCall;
         outcome.refusedWarning = phone->lineState == 3 ? strings::Load(kPickupFailedText, {number})
                                                        : strings::Load(kParkFailedText, {number});
     } else {
         outcome.request = DialerOutcome::FrameRequest::MakeCall;
-        outcome.mode = 2;
+        outcome.mode = NumberMode::kDialAsIs;
     }
     return outcome;
 }
@@ -310,7 +325,7 @@ DialerOutcome DialerCore::MakeCall(int fromUser) {
         return {};
     }
     GuiCall& slot = SlotAt(activeSlot_);
-    if (number[0] == '*') {
+    if (IsServiceCodeText(number)) {
         if (config_ == nullptr) {
             return {};
         }
@@ -383,7 +398,7 @@ DialerOutcome DialerCore::OnVoiceMailClick() {
         return {};
     }
     // Only a number the pane took is dialled: a refusal (no free slot) leaves the box as it was.
-    if (SetPhoneNumber(code, "", 0)) {
+    if (SetPhoneNumber(code, "", NumberMode::kServiceKey)) {
         return MakeCall(0);
     }
     return {};
@@ -398,7 +413,7 @@ DialerOutcome DialerCore::OnParkClick() {
     // The call the key parks is the one the pane shows as it is pressed; the service call takes a
     // slot of its own.
     const int32_t parked = Slot(activeSlot_).free == 0 ? activeSlot_ : -1;
-    if (SetPhoneNumber(code, "", 0)) {
+    if (SetPhoneNumber(code, "", NumberMode::kServiceKey)) {
         DialerOutcome outcome = MakeCall(0);
         if (Slot(activeSlot_).free == 0 && activeSlot_ != parked) {
             parkSlot_ = activeSlot_;

@@ -13,6 +13,7 @@
 #include "calls/CallTable.h"
 #include "calls/DecodeHtmlEntities.h"
 #include "dialer/DialerCore.h"
+#include "dialer/DialogProgress.h"
 #include "link/DisconnectCause.h"
 #include "link/TlsRefusal.h"
 #include "platform/StringTable.h"
@@ -29,20 +30,12 @@ namespace {
 
 constexpr uint32_t kUnwatchedLineText = 4401;
 
-enum DialogState : int32_t {
-    kTrying = 0,
-    kProceeding = 1,
-    kEarly = 2,
-    kTerminated = 3,
-    kConfirmed = 4,
-    kNone = 5
-};
-
-const char* DialogStateName(int32_t state) {
-    static const char* const kNames[] = {"Trying",     "Proceeding", "Early",
-                                         "Terminated", "Confirmed",  "None"};
-    return state >= 0 && state <= 5 ? kNames[state] : "Unknown";
-}
+constexpr int32_t kTrying = DialogProgress::kTrying;
+constexpr int32_t kProceeding = DialogProgress::kProceeding;
+constexpr int32_t kEarly = DialogProgress::kEarly;
+constexpr int32_t kTerminated = DialogProgress::kTerminated;
+constexpr int32_t kConfirmed = DialogProgress::kConfirmed;
+constexpr int32_t kNone = DialogProgress::kNone;
 
 const char* DialogEventName(int32_t event) {
     static const char* const kNames[] = {"Cancelled",  "Rejected", "Replaced", "Local_bye",
@@ -233,6 +226,7 @@ void DialerCore::OnMwiListArrived(const MwiInfoList& list) {
 }
 
 void DialerCore::OnDisconnected(int32_t cause) {
+    dialogs_.ForgetUnderWay();
     // A call still being placed when the link ends never went through: the operator is told so,
     // not only that the link went.
     std::string notPlaced;
@@ -327,7 +321,7 @@ void DialerCore::UpdateLineStatus(int changeMask, const WatchedPhone& phone) {
 
 void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
     WriteLog("[DIALER] DLG. %llu. GUID: %s. %s. Ev:%s. L:[%s] R:[%s]", LogId(dialog.callId),
-             dialog.callGuid.c_str(), DialogStateName(dialog.dlgState),
+             dialog.callGuid.c_str(), DialogProgress::StateName(dialog.dlgState),
              DialogEventName(dialog.event), dialog.local.user.c_str(), dialog.remote.user.c_str());
     if (dialog.dlgState == kNone || dialog.callGuid.empty() || dialog.callState != 0 ||
         config_ == nullptr) {
@@ -343,6 +337,15 @@ void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
     const std::string& otherParty =
         isQueue(dialog.local.user) ? dialog.remote.user : dialog.local.user;
     CallLock record(manager_.FindCallByGUID(dialog.callGuid));
+    // A call's state never goes back: what comes late or out of order is logged, not shown.
+    const DialogProgress::Step step =
+        dialogs_.Take(dialog.callId, dialog.callGuid, dialog.dlgState, static_cast<bool>(record));
+    if (step == DialogProgress::Step::Back || step == DialogProgress::Step::AfterEnd) {
+        WriteLog("[DIALER] DLG. %llu. %s ignored: the call %s", LogId(dialog.callId),
+                 DialogProgress::StateName(dialog.dlgState),
+                 step == DialogProgress::Step::Back ? "has gone further" : "has ended");
+        return;
+    }
     if (!record) {
         record = FollowNewDialog(dialog, hud, otherParty);
         if (!record) {
@@ -359,6 +362,15 @@ void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
     }
     GuiCall& slot = SlotAt(guiId);
     ShowDialogParty(dialog, *record, slot, hud);
+    if (step == DialogProgress::Step::Same) {
+        // Only the party may be news: the state, its time and its clock stay as they are.
+        WriteLog("[DIALER] DLG. %llu. %s again: the call stays as it is", LogId(dialog.callId),
+                 DialogProgress::StateName(dialog.dlgState));
+        UpdateGuiCall(guiId, slot.number, slot.displayName);
+        record.Reset();
+        DrawGuiCall(guiId);
+        return;
+    }
     switch (dialog.dlgState) {
         case kTrying:
         case kProceeding:

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/NumberMode.h"
+
 struct WatchedPhone;
 
 // What the pane shows or asks for once an action of the dialer's logic has returned, so that no
@@ -17,7 +19,7 @@ struct DialerOutcome {
     // The watched extension of the request (a phone of line 0, valid until the GUI thread
     // handles its next event) and the request's mode.
     WatchedPhone* phone = nullptr;
-    int mode = 0;
+    NumberMode mode = NumberMode::kServiceKey;
     // Shown with the warning icon when the frame answers the request with non-zero.
     std::string refusedWarning;
     // Shown as soon as the action has returned.
@@ -36,6 +38,6 @@ public:
     virtual ~DialerOutcomeDisplay() = default;
     // The frame's answer to a park-or-pickup or make-call request; non-zero: refused.
     virtual int64_t AskFrame(DialerOutcome::FrameRequest request, WatchedPhone& phone,
-                             int mode) = 0;
+                             NumberMode mode) = 0;
     virtual void ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon) = 0;
 };

@@ -13,6 +13,7 @@
 #include "controls/NumberedTimers.h"
 #include "controls/SlideAnimation.h"
 #include "frame/DragDropMessages.h"
+#include "frame/NumberMode.h"
 #include "frame/PaneHost.h"
 
 struct WinLayout;
@@ -39,10 +40,10 @@ public:
     void SetHost(PaneHost* host);
 
     // ---- the pane operations ----
-    // Hands the pane a number to take (mode -1), to write to (kNumberToWriteTo: the keyboard goes
-    // on to what is written) or to act on; non-zero when taken.
-    static constexpr int kNumberToWriteTo = -2;
-    virtual int SetPhoneNumber(const std::string& number, const std::string& name, int mode) = 0;
+    // Hands the pane a number to take (kShow), to write to (kWriteTo: the keyboard goes on to what
+    // is written) or to act on; non-zero when taken.
+    virtual int SetPhoneNumber(const std::string& number, const std::string& name,
+                               NumberMode mode) = 0;
     virtual void DrawContent(QPainter& painter);
     virtual void DrawFrame(QPainter& painter);
     virtual void SetActive(int active, int redraw);

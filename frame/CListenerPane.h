@@ -11,7 +11,7 @@ class CListenerPane : public CConsoleWndBase {
 public:
     CListenerPane(int kind, QWidget* parent) : CConsoleWndBase(kind, parent) {}
 
-    int SetPhoneNumber(const std::string&, const std::string&, int) override { return 1; }
+    int SetPhoneNumber(const std::string&, const std::string&, NumberMode) override { return 1; }
     void OnCallArrived(const CallOfferEvent&) override {}
     void OnDtmfInjected(CallRecord&) override {}
     void OnDtmfDigitDetected(CallRecord&) override {}

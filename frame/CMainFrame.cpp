@@ -284,6 +284,7 @@ void CMainFrame::ShowSetUpState() {
     // Set up once the wizard was finished or the settings taken with OK, with a server to
     // connect to.
     const HudConfig* hud = config != nullptr ? &config->GetHudConfig() : nullptr;
+    setUpNotice_->SayUnread(profile != nullptr && profile->SettingsUnread());
     setUpNotice_->setVisible(hud != nullptr && !hud->IsSetUp());
 }
 

@@ -17,7 +17,14 @@ void FrameConnection::OnConnectTimer() {
     if (frame_.IsClosing() || calls == nullptr) {
         return;
     }
-    const WinConfig* config = frame_.App().GetProfile()->GetConfig();
+    const WinProfile* profile = frame_.App().GetProfile();
+    if (profile->SettingsUnread()) {
+        // The defaults held are not her settings, and her profile is no new one: the wizard
+        // would offer to overwrite it, and nothing has a server to connect to.
+        WriteLog("[MAIN] Not connecting: the settings could not be read\n");
+        return;
+    }
+    const WinConfig* config = profile->GetConfig();
     if (config->GetHudConfig().initialSetup != 0) {
         // The wizard runs from the loop, not from inside this timer's handler.
         CMainFrame* frame = &frame_;

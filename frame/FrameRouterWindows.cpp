@@ -17,6 +17,12 @@
 namespace {
 
 constexpr uint32_t kNotDialableText = 4189;
+// A number from outside that the phone pane would take for one of the operator's services: named
+// (%1 the number, %2 the service), or a service code of no key of hers.
+constexpr uint32_t kNamedServiceCodeText = 4196;
+constexpr uint32_t kServiceCodeText = 4197;
+// How long the frame's notice of a number it did not call stays.
+constexpr int kNumberNoticeSeconds = 10;
 constexpr uint32_t kStatusTextSent = 6500;
 constexpr uint32_t kStatusTextNotSent = 6501;
 constexpr uint32_t kStatusTextCleared = 6502;
@@ -36,7 +42,7 @@ int FrameRouterWindows::LastActivePaneId() const {
     return panes_.IdOfPane(frame_.Client().LastActivePane());
 }
 
-void FrameRouterWindows::SetPaneNumber(int controlId, const std::string& number, int mode) {
+void FrameRouterWindows::SetPaneNumber(int controlId, const std::string& number, NumberMode mode) {
     if (CConsoleWndBase* pane = panes_.WithControlId(controlId)) {
         pane->SetPhoneNumber(number, std::string(), mode);
     }
@@ -108,9 +114,17 @@ void FrameRouterWindows::RefreshCard(WatchedPhone& phone) {
 }
 
 void FrameRouterWindows::TellNumberNotDialable(const std::string& number) {
-    constexpr int kShownSeconds = 10;
     frame_.ShowBalloonTip(strings::Load(kNotDialableText, {ShownNumber(number).toStdString()}),
-                          "Halyx", ShellServices::kBalloonError, kShownSeconds);
+                          "Halyx", ShellServices::kBalloonError, kNumberNoticeSeconds);
+}
+
+void FrameRouterWindows::TellNumberIsServiceCode(const std::string& number,
+                                                 const std::string& service) {
+    const std::string shown = ShownNumber(number).toStdString();
+    const std::string text = service.empty()
+                                 ? strings::Load(kServiceCodeText, {shown})
+                                 : strings::Load(kNamedServiceCodeText, {shown, service});
+    frame_.ShowBalloonTip(text, "Halyx", ShellServices::kBalloonError, kNumberNoticeSeconds);
 }
 
 void FrameRouterWindows::OnVoiceMailDownloaded(int64_t messageId, bool succeeded,

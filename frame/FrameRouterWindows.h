@@ -18,7 +18,7 @@ public:
     RoutedDialer* RoutingDialer() override;
     bool IsPaneVisible(int controlId) const override;
     int LastActivePaneId() const override;
-    void SetPaneNumber(int controlId, const std::string& number, int mode) override;
+    void SetPaneNumber(int controlId, const std::string& number, NumberMode mode) override;
     int CountPanesOn() const override;
     bool IsPaneOn(int kind) const override;
     bool IsPaneActive(int kind) const override;
@@ -31,6 +31,7 @@ public:
     void PostToMessenger(uint64_t messageId, int64_t lParam) override;
     void RefreshCard(WatchedPhone& phone) override;
     void TellNumberNotDialable(const std::string& number) override;
+    void TellNumberIsServiceCode(const std::string& number, const std::string& service) override;
     void OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
                                const std::string& failure) override;
 

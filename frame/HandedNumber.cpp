@@ -24,14 +24,16 @@ bool HandedNumber::Deliver() {
     if (!windows_.IsPaneOn(kPanePhone)) {
         if (windows_.CountPanesOn() >= kMaxOpenPanes) {
             // No fifth pane: the operator hears why the number went nowhere.
-            WriteLog("[MAIN] The handed number %s has no phone pane to go to\n", waiting_.c_str());
+            WriteLog("[MAIN] The handed number %s has no phone pane to go to\n",
+                     MainFrameRouter::LoggedNumber(waiting_).c_str());
             waiting_.clear();
             windows_.TellPanesAreFull(kPanePhone);
             return true;
         }
         windows_.ShowPane(kPanePhone, true);
     }
-    WriteLog("[MAIN] The handed number %s goes into the phone pane\n", waiting_.c_str());
+    WriteLog("[MAIN] The handed number %s goes into the phone pane\n",
+             MainFrameRouter::LoggedNumber(waiting_).c_str());
     const std::string number = std::move(waiting_);
     waiting_.clear();
     router_.RouteNumberToPane(number, kIdDialer);

@@ -37,7 +37,7 @@ RoutedDialer* MainFrameRouter::ReadyDialer() const {
 
 int64_t MainFrameRouter::Route(Message& message, bool& handled) {
     handled = true;
-    const int mode = static_cast<int>(message.wParam);
+    const auto mode = static_cast<NumberMode>(static_cast<int>(message.wParam));
     WatchedPhone* phone = message.payload.Get<WatchedPhone>();
     const MessageCode code = message.code;
     if (code == WM_MF_MAKE_CALL) {
@@ -88,7 +88,7 @@ int64_t MainFrameRouter::Route(Message& message, bool& handled) {
         return 0;
     }
     if (code == WM_MF_BARGE_IN) {
-        return BargeIn(mode, phone);
+        return BargeIn(static_cast<int>(message.wParam), phone);
     }
     if (code == WM_MF_VOICEMAIL_DOWNLOADED) {
         VoiceMailDownloaded(static_cast<int64_t>(message.wParam), message.lParam,
@@ -107,32 +107,50 @@ int64_t MainFrameRouter::Route(Message& message, bool& handled) {
     return 0;
 }
 
-std::optional<std::string> MainFrameRouter::Dialable(const std::string& number) {
-    std::optional<std::string> dialed = DialedNumber(number);
-    if (!dialed) {
-        // The text as it came may hold controls and direction marks: the log never takes it.
+std::string MainFrameRouter::LoggedNumber(const std::string& received) {
+    const std::optional<std::string> dialed = DialedNumber(received);
+    return dialed ? *dialed : std::string("(not dialable)");
+}
+
+std::optional<std::string> MainFrameRouter::Shown(const std::string& received, bool tell) {
+    std::optional<std::string> dialed = DialedNumber(received);
+    if (!dialed && tell) {
         WriteLog("[MAIN] Not dialable: the number holds characters that are not dialled\n");
-        windows_.TellNumberNotDialable(number);
+        windows_.TellNumberNotDialable(received);
     }
     return dialed;
 }
 
-int64_t MainFrameRouter::MakeCall(int mode, const std::string& received, const std::string& name) {
-    // The number comes from the exchange or another party: what is dialled is what was shown, and
-    // the log tells that, never the text as it came.
-    const std::optional<std::string> dialed = DialedNumber(received);
-    WriteLog("[MAIN] Make Call: Target:%s param:%d\n", dialed ? dialed->c_str() : "(not dialable)",
-             mode);
+std::optional<std::string> MainFrameRouter::Dialable(const std::string& received, NumberMode mode,
+                                                     const RoutedDialer& dialer) {
+    std::optional<std::string> dialed = Shown(received, true);
+    if (!dialed) {
+        return std::nullopt;
+    }
+    // A number from outside never acts as the operator's own key: the exchange would run the
+    // service (listen in, barge in, do not disturb) for whoever sent the number.
+    if (const std::optional<std::string> service = dialer.ServiceOf(*dialed, mode)) {
+        WriteLog("[MAIN] Not dialled: %s is a service code (%s)\n", dialed->c_str(),
+                 service->empty() ? "no key of the operator's" : service->c_str());
+        windows_.TellNumberIsServiceCode(*dialed, *service);
+        return std::nullopt;
+    }
+    return dialed;
+}
+
+int64_t MainFrameRouter::MakeCall(NumberMode mode, const std::string& received,
+                                  const std::string& name) {
+    WriteLog("[MAIN] Make Call: Target:%s param:%d\n", LoggedNumber(received).c_str(),
+             static_cast<int>(mode));
     RoutedDialer* dialer = ReadyDialer();
     if (dialer == nullptr) {
         return 0;
     }
-    const std::optional<std::string> number = Dialable(received);
+    const std::optional<std::string> number = Dialable(received, mode, *dialer);
     if (!number || dialer->SetPhoneNumber(*number, name, mode) == 0) {
         return 0;
     }
-    // Mode 2 dials the number as it stands; the others run it through the dial rules.
-    if (mode == 2) {
+    if (mode == NumberMode::kDialAsIs) {
         dialer->CallEnteredNumber();
     } else {
         dialer->MakeCall(0);
@@ -148,64 +166,65 @@ int64_t MainFrameRouter::InterceptCall(uint64_t callId) {
     return 0;
 }
 
-int64_t MainFrameRouter::ParkOrPickup(int mode, const WatchedPhone* phone) {
+int64_t MainFrameRouter::ParkOrPickup(NumberMode mode, const WatchedPhone* phone) {
     if (phone == nullptr) {
         return 1;
     }
     const bool park = phone->callCount == 0;
-    WriteLog(park ? "Park Call: ext = %s\n" : "Pickup Call: ext = %s\n", phone->number.c_str());
+    const std::string logged = LoggedNumber(phone->number);
+    WriteLog(park ? "Park Call: ext = %s\n" : "Pickup Call: ext = %s\n", logged.c_str());
     RoutedDialer* dialer = ReadyDialer();
     if (dialer == nullptr) {
         return 0;
     }
+    // The orbit is dialled as it stands; the operator has been told why one is not.
+    const std::optional<std::string> orbit =
+        Dialable(phone->number, NumberMode::kDialAsIs, *dialer);
+    if (!orbit) {
+        return 0;
+    }
     if (park) {
         const int32_t guiId = dialer->GetActiveGuiID();
-        if (calls_.ParkCall(guiId, phone->number) == 0) {
-            WriteLog("Park call failed: GuiID: %d Ext: %s\n", guiId, phone->number.c_str());
+        if (calls_.ParkCall(guiId, *orbit) == 0) {
+            WriteLog("Park call failed: GuiID: %d Ext: %s\n", guiId, orbit->c_str());
             // The dialer warns the operator about a park that did not go out.
             return 1;
         }
         return 0;
     }
-    if (dialer->SetPhoneNumber(phone->number, phone->displayName, mode) != 0) {
+    if (dialer->SetPhoneNumber(*orbit, phone->displayName, mode) != 0) {
         dialer->CallEnteredNumber();
     }
     return 0;
 }
 
 void MainFrameRouter::RouteNumberToPane(const std::string& received, int controlId) {
-    // A number handed over is called from the pane it lands in: it lands as it would be dialled.
-    // The messenger is handed it too and tells no second time.
-    const std::optional<std::string> dialed =
-        controlId == kIdMessenger ? DialedNumber(received) : Dialable(received);
-    if (!dialed) {
-        return;
-    }
-    const std::string& number = *dialed;
-    if (controlId == kIdDialer) {
-        RoutedDialer* dialer = ReadyDialer();
-        if (dialer != nullptr && windows_.IsPaneVisible(kIdDialer)) {
-            dialer->SetPhoneNumber(number, std::string(), -1);
-        }
-        return;
-    }
+    // A number handed over is called from the pane it lands in: it lands as it would be dialled,
+    // and the phone pane takes none that it would run as one of the operator's services. The
+    // messenger, which dials nothing, is handed it too and tells no second time.
     if (controlId == kIdMessenger) {
-        if (windows_.IsPaneVisible(kIdMessenger)) {
-            windows_.SetPaneNumber(kIdMessenger, number, -1);
+        const std::optional<std::string> number = Shown(received, false);
+        if (number && windows_.IsPaneVisible(kIdMessenger)) {
+            windows_.SetPaneNumber(kIdMessenger, *number, NumberMode::kShow);
         }
         return;
     }
-    const int last = windows_.LastActivePaneId();
-    if (!Connected() || last == 0) {
-        return;
-    }
-    if (last == kIdDialer) {
-        if (RoutedDialer* dialer = ReadyDialer()) {
-            dialer->SetPhoneNumber(number, std::string(), -1);
+    const int pane = controlId == kIdDialer ? kIdDialer : windows_.LastActivePaneId();
+    if (pane == kIdDialer) {
+        RoutedDialer* dialer = ReadyDialer();
+        if (dialer == nullptr || (controlId == kIdDialer && !windows_.IsPaneVisible(kIdDialer))) {
+            return;
+        }
+        if (const std::optional<std::string> number =
+                Dialable(received, NumberMode::kShow, *dialer)) {
+            dialer->SetPhoneNumber(*number, std::string(), NumberMode::kShow);
         }
         return;
     }
-    windows_.SetPaneNumber(last, number, -1);
+    const std::optional<std::string> number = Shown(received, true);
+    if (number && Connected() && pane != 0) {
+        windows_.SetPaneNumber(pane, *number, NumberMode::kShow);
+    }
 }
 
 void MainFrameRouter::SetOnlineStatus(const std::string& extension, const std::string& status) {
@@ -241,12 +260,19 @@ int64_t MainFrameRouter::BargeIn(int kind, const WatchedPhone* phone) {
         return 1;
     }
     if (phone->callCount == 0) {
-        WriteLog("Bargein Call: ext = %s. No active calls\n", phone->number.c_str());
+        WriteLog("Bargein Call: ext = %s. No active calls\n", LoggedNumber(phone->number).c_str());
         return 0;
     }
     RoutedDialer* dialer = ReadyDialer();
-    if (dialer != nullptr && dialer->SetPhoneNumber(phone->number, phone->displayName, 2) != 0) {
-        dialer->MakeBargeinCall(phone->number, kind + 1);
+    if (dialer == nullptr) {
+        return 0;
+    }
+    // The monitored extension follows the monitoring code: it is dialled as it stands.
+    const std::optional<std::string> extension =
+        Dialable(phone->number, NumberMode::kDialAsIs, *dialer);
+    if (extension &&
+        dialer->SetPhoneNumber(*extension, phone->displayName, NumberMode::kDialAsIs) != 0) {
+        dialer->MakeBargeinCall(*extension, kind + 1);
     }
     return 0;
 }
@@ -282,7 +308,7 @@ void MainFrameRouter::WriteMessageTo(const std::string& number) {
         windows_.ShowPane(kPaneSendIm, true);
     }
     windows_.BringForward();
-    windows_.SetPaneNumber(kIdMessenger, number, CConsoleWndBase::kNumberToWriteTo);
+    windows_.SetPaneNumber(kIdMessenger, number, NumberMode::kWriteTo);
 }
 
 void MainFrameRouter::ShowMessenger(uint64_t messageId, int64_t lParam) {

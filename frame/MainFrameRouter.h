@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "frame/NumberMode.h"
 #include "platform/Message.h"
 
 class RoutedCalls;
@@ -23,9 +24,11 @@ public:
     // Handles one main-frame message; handled tells whether the code was one of the router's.
     int64_t Route(Message& message, bool& handled);
 
-    int64_t MakeCall(int mode, const std::string& number, const std::string& name);
+    // The requests that dial a number from outside (a list's row, a card, a park orbit, a number
+    // dropped or handed over) dial it only as a number: each passes the one check (Dialable).
+    int64_t MakeCall(NumberMode mode, const std::string& number, const std::string& name);
     int64_t InterceptCall(uint64_t callId);
-    int64_t ParkOrPickup(int mode, const WatchedPhone* phone);
+    int64_t ParkOrPickup(NumberMode mode, const WatchedPhone* phone);
     void RouteNumberToPane(const std::string& number, int controlId);
     void SetOnlineStatus(const std::string& extension, const std::string& status);
     void RemoveCard(const std::string& extension);
@@ -43,10 +46,19 @@ public:
     // Connected, and the phone pane takes calls.
     bool IsDialerReady() const { return ReadyDialer() != nullptr; }
 
+    // What the log writes of a number from outside: the number it dials, never the text as it
+    // came, which may hold controls and direction marks.
+    static std::string LoggedNumber(const std::string& received);
+
 private:
-    // The number a call dials for a number from outside; nothing when it cannot be dialled as
-    // shown, which the operator is told.
-    std::optional<std::string> Dialable(const std::string& number);
+    // The one check of a number from outside that the phone pane is to dial or take in the mode:
+    // the number it dials, or nothing when it cannot be dialled as shown or the pane would run
+    // one of the operator's service codes with it. The operator is told why.
+    std::optional<std::string> Dialable(const std::string& received, NumberMode mode,
+                                        const RoutedDialer& dialer);
+    // The first half of that check, for a pane that dials nothing: the number as it would be
+    // dialled; nothing when it cannot be dialled as shown, told when tell is set.
+    std::optional<std::string> Shown(const std::string& received, bool tell);
     bool Connected() const;
     // Connected and the dialer's line ready: the dialer, else null.
     RoutedDialer* ReadyDialer() const;

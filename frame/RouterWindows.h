@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/NumberMode.h"
+
 class RoutedDialer;
 struct WatchedPhone;
 
@@ -20,7 +22,7 @@ public:
     virtual int LastActivePaneId() const = 0;
     // Hands a number to a pane (by control id) to show it, in the pane's mode (CConsoleWndBase's
     // SetPhoneNumber).
-    virtual void SetPaneNumber(int controlId, const std::string& number, int mode) = 0;
+    virtual void SetPaneNumber(int controlId, const std::string& number, NumberMode mode) = 0;
 
     virtual int CountPanesOn() const = 0;
     virtual bool IsPaneOn(int kind) const = 0;
@@ -45,6 +47,10 @@ public:
     // Tells the operator that the number was not called, nor put in a pane: it holds characters
     // that no one dials, so what would be dialled is not what he read.
     virtual void TellNumberNotDialable(const std::string& number) = 0;
+    // Tells the operator that the number from outside was not called, nor put in the phone pane:
+    // the pane would run her service of that name with it (an empty name: a service code of no
+    // key of hers). Her own service codes run only when she dials them herself.
+    virtual void TellNumberIsServiceCode(const std::string& number, const std::string& service) = 0;
     // failure: why the download failed, as the operator reads it.
     virtual void OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
                                        const std::string& failure) = 0;

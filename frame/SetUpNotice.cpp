@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kNotSetUpText = 2430;
 constexpr int kOpenSettingsText = 2431;
+constexpr int kUnreadText = 4547;
 
 }  // namespace
 
@@ -38,6 +39,11 @@ SetUpNotice::SetUpNotice(QWidget* area, std::function<void()> openSettings)
 }
 
 SetUpNotice::~SetUpNotice() = default;
+
+void SetUpNotice::SayUnread(bool unread) {
+    line_->setText(Resources::String(unread ? kUnreadText : kNotSetUpText));
+    Place();
+}
 
 bool SetUpNotice::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent() && event->type() == QEvent::Resize) {

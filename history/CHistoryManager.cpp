@@ -1,8 +1,10 @@
 #include "history/CHistoryManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <random>
 #include <unordered_set>
 
 #include "base/StringUtils.h"
@@ -13,12 +15,15 @@
 #include "history/HistoryWriter.h"
 #include "platform/MessageTarget.h"
 #include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
 #include "store/StoreNames.h"
 #include "store/WriteLog.h"
 
 namespace {
 
 constexpr uint32_t kRetryTimerId = 1;
+// The historycfg keys of the unanswered arrivals, each followed by its number.
+constexpr char kUnansweredKey[] = "UnansweredIm:";
 // Posted by the writer's thread to the retry target when a job of its is done.
 constexpr MessageCode kWritesDone = WM_APP + 0x3F1;
 
@@ -88,7 +93,8 @@ std::vector<Entry*> AllEntries(const std::vector<std::unique_ptr<Entry>>& entrie
 CHistoryManager::CHistoryManager(HistoryHome* home)
     : home_(home),
       edits_([this] { ArmRetry(); },
-             [this](const std::string& failure) { listeners_.TellFailure(failure); }) {}
+             [this](const std::string& failure) { listeners_.TellFailure(failure); },
+             [this] { return WhyWriterHasNoFile(); }) {}
 
 CHistoryManager::~CHistoryManager() = default;
 
@@ -219,6 +225,7 @@ bool CHistoryManager::ReadMessages(int limit, bool keepHeld) {
     if (whole) {
         largestMessageRow_ =
             std::max(largestMessageRow_, HistoryRows::LargestRowId(db, kTableMessages));
+        ReadUnanswered(*db);
     }
     uint64_t largestRead = 0;
     MessageList& messages = lists_.Messages();
@@ -237,6 +244,46 @@ bool CHistoryManager::ReadMessages(int limit, bool keepHeld) {
         idFixUp_ = messages.empty() ? 1 : 0;
     }
     return whole;
+}
+
+void CHistoryManager::ReadUnanswered(SQLiteDatabase& db) {
+    try {
+        SQLiteStatement query(db);
+        query.Sql("SELECT key, value FROM " + Table(kTableHistoryCfg) + " WHERE key LIKE '" +
+                  kUnansweredKey + "%';");
+        while (query.FetchRow()) {
+            const std::string key = query.GetColumnString(0).substr(sizeof kUnansweredKey - 1);
+            const uint64_t number = std::strtoull(key.c_str(), nullptr, 10);
+            if (number != 0) {
+                unanswered_.emplace(number, query.GetColumnString(1));
+            }
+        }
+    } catch (const SQLiteException& failure) {
+        // Without them, a message sent again is stored again: the log says why.
+        WriteLog("[HISTORY] The unanswered messages of %s could not be read: %s\n",
+                 HistoryPlace().c_str(), failure.Description().c_str());
+    }
+}
+
+uint64_t CHistoryManager::KeepUnanswered(const std::string& what) {
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return 0;
+    }
+    // A key no other run gave, whether or not its keys were read yet.
+    uint64_t key = 0;
+    while (key == 0 || unanswered_.contains(key)) {
+        key = keyNumbers_() >> 11;
+    }
+    unanswered_.emplace(key, what);
+    edits_.WriteSetting(db, kUnansweredKey + std::to_string(key), what);
+    return key;
+}
+
+void CHistoryManager::DropUnanswered(uint64_t key) {
+    if (unanswered_.erase(key) > 0) {
+        edits_.WriteSetting(HistoryDb(), kUnansweredKey + std::to_string(key), std::string());
+    }
 }
 
 void CHistoryManager::MoveUnsavedIdsAbove(uint64_t largestRow) {
@@ -273,7 +320,7 @@ void CHistoryManager::StartWriter() {
     }
     writer_ = std::make_unique<HistoryWriter>(
         HistoryFile(), [target = retryTimer_->Handle()] { target.Post(kWritesDone); },
-        HistoryDb()->FileKey());
+        HistoryDb()->FileKey(), writerLockWait_);
     edits_.UseWriter(writer_.get());
 }
 
@@ -422,11 +469,11 @@ bool CHistoryManager::Retry() {
         if (!unsaved_.Messages().empty()) {
             SaveMessages(0);
         }
-        edits_.ResumeClear();
+        edits_.Resume();
         listeners_.TellIfIdsMoved();
     }
-    const bool done =
-        HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0 && !edits_.Clearing();
+    const bool done = HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0 &&
+                      !edits_.Clearing() && !edits_.Waiting();
     if (done && retryArmed_) {
         retryTimer_->KillTimer(kRetryTimerId);
         retryArmed_ = false;
@@ -565,6 +612,19 @@ bool CHistoryManager::SaveMessages(int rewrite) {
     return committed && unsaved_.Messages().empty();
 }
 
+std::string CHistoryManager::WhyWriterHasNoFile() const {
+    if (FateOfItsFile() != FileFate::Same) {
+        // Not a failure to tell: the retry makes a new file from the lists and tells that.
+        return std::string();
+    }
+    const std::string why = writer_ ? writer_->WhyNotOpen() : std::string();
+    return why.empty() ? HistoryRows::NoFileFailure() : why;
+}
+
+void CHistoryManager::SetWriterLockWait(std::chrono::milliseconds wait) {
+    writerLockWait_ = wait;
+}
+
 void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
     if (UnsavedCount() + refused == 0) {
         listeners_.SavedAll();
@@ -584,10 +644,13 @@ void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
     if (UnsavedCount() > 0) {
         ArmRetry();
     }
-    listeners_.SaveFailed(failure, std::to_string(UnsavedCalls()) + " calls and " +
-                                       std::to_string(UnsavedMessages() + refused) +
-                                       " messages could not be saved to " + HistoryPlace() + ": " +
-                                       failure);
+    // A writer that could not open the file says why.
+    const std::string told =
+        failure == HistoryRows::NoFileFailure() ? WhyWriterHasNoFile() : failure;
+    listeners_.SaveFailed(told, std::to_string(UnsavedCalls()) + " calls and " +
+                                    std::to_string(UnsavedMessages() + refused) +
+                                    " messages could not be saved to " + HistoryPlace() + ": " +
+                                    told);
 }
 
 void CHistoryManager::MoveMessageId(MessageRecord& record, uint64_t id) {
@@ -610,6 +673,8 @@ void CHistoryManager::BeginExit() {
     // Everything the exit writes goes to the writer now, and the exit waits for it from its
     // timer: the GUI thread never waits for the disk, not even at the end.
     edits_.Hurry();
+    // What a lock kept back goes now, in the order it came, before what the exit adds.
+    edits_.Resume();
     WriteCallsLater(true);
     WriteMessagesLater(true);
     exitSettingsQueued_ =
@@ -746,12 +811,17 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
         latestMessageTime_ = std::max(latestMessageTime_, record.time);
         job->copies.emplace_back(record);
     }
+    // Until its outcome is applied its rows are in the file but not in the lists: a clear asked
+    // for meanwhile keeps them.
+    auto written = std::shared_ptr<const HistoryRowEdits::WrittenRows>(job, &job->written);
+    arrivalsUnderWay_.push_back(written);
     writer_->Queue(
         [job, clearing = edits_.WriterClearing()](SQLiteDatabase* db) {
             HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
             NoteRowsWritten(*clearing, kTableMessages, job->written);
         },
-        [this, job, done = std::move(done)] {
+        [this, job, written, done = std::move(done)] {
+            std::erase(arrivalsUnderWay_, written);
             if (job->written.empty() && FateOfItsFile() != FileFate::Same) {
                 // The file went before the job: the messages go into the new one, and the
                 // exchange hears of them then.
@@ -860,7 +930,9 @@ bool CHistoryManager::ClearCalls(int tableFlag) {
 
 bool CHistoryManager::ClearMessageHistory() {
     ClearMessages();
-    return edits_.Clear(HistoryDb(), Table(kTableMessages), std::string());
+    // Arriving messages the writer may have committed already join the lists after the clear,
+    // and are answered as taken: their rows stay with them.
+    return edits_.Clear(HistoryDb(), Table(kTableMessages), std::string(), arrivalsUnderWay_);
 }
 
 void CHistoryManager::SetCallFilter(int filter) {
@@ -953,6 +1025,12 @@ void CHistoryManager::ClearAll() {
         // Another process held the file to the end: the rows stay for the next run to show.
         WriteLog("[HISTORY] A clear of %s was not finished: another process holds the file\n",
                  HistoryPlace().c_str());
+    }
+    if (edits_.Waiting()) {
+        WriteLog(
+            "[HISTORY] Deletions and delivery reports were not written to %s: another "
+            "process holds the file\n",
+            HistoryPlace().c_str());
     }
     if (UnsavedCount() > 0) {
         droppedUnsaved_ += UnsavedCount();

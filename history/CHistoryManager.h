@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,10 @@ public:
     // From now on what failed is tried again by a timer of loop's (the clock of the loop drives
     // it). The loop outlives the store.
     void StartRetries(MessageLoop& loop);
+    // How long the writer's statements wait for another process's lock before what they could
+    // not do is left to the retries (HistoryWriter::kLockWait unless changed); before
+    // StartRetries.
+    void SetWriterLockWait(std::chrono::milliseconds wait);
     // One round of the retries: opens history.db when it is not open, reads what was not read,
     // writes what waits. True when nothing is left to try.
     bool Retry();
@@ -223,6 +229,20 @@ public:
     void SetSaveFailureSink(SaveFailureSink sink);
     // Told when a save has written everything after saving failed: what was told is over.
     void SetSavedAgainSink(std::function<void()> sink);
+    // Arrived messages that were committed but whose answer never reached the exchange (the link
+    // they came on had ended): kept in history.db beside the rows (historycfg), so that the
+    // exchange's next sending of one, after the next start too, is answered and not stored
+    // again. By key; read with the stored messages.
+    using UnansweredArrivals = std::map<uint64_t, std::string>;
+    const UnansweredArrivals& Unanswered() const { return unanswered_; }
+    // Keeps one (what: the message as the exchange sent it, as its answers know it); its key, or
+    // 0 when there is no file to keep it in.
+    uint64_t KeepUnanswered(const std::string& what);
+    void DropUnanswered(uint64_t key);
+
+    // The operator heard at the start why history.db could not be opened (WhyNotOpen): the first
+    // save that fails for it is not told again.
+    void NotOpenTold() { listeners_.Told(); }
     // The latest time of any message loaded or added in this run (0 before the first).
     int64_t LatestMessageTime() const { return latestMessageTime_; }
 
@@ -272,6 +292,9 @@ private:
     void ForgetMessages(const std::vector<MessageHistoryEntry*>& entries);
     // Starts the retry timer when something is left to try.
     void ArmRetry();
+    // Why the writer was given no file to write: the cause its opening met; empty when the file
+    // went and a new one follows it (not a failure to tell).
+    std::string WhyWriterHasNoFile() const;
     // What became of the file history.db's connections opened (the writer's finding first).
     FileFate FateOfItsFile() const;
     // A history.db deleted or replaced while the console runs is followed by a new one (the
@@ -293,6 +316,8 @@ private:
     // ones were read only with evenUnread (the exit).
     void WriteCallsLater(bool evenUnread = false);
     void WriteMessagesLater(bool evenUnread = false);
+    // The unanswered arrivals kept in the file, joined to those held.
+    void ReadUnanswered(SQLiteDatabase& db);
     // The largest id of a calls row known here: the table's when it was read, and the largest
     // written since.
     uint64_t LargestCallRow() const;
@@ -327,6 +352,12 @@ private:
     // The largest row ids known, so that new entries are numbered without asking the file.
     uint64_t largestCallRow_ = 0;
     uint64_t largestMessageRow_ = 0;
+    std::chrono::milliseconds writerLockWait_{3000};
+    UnansweredArrivals unanswered_;
+    std::mt19937_64 keyNumbers_{std::random_device{}()};
+    // The rows of arriving messages the writer has (or will have) written, until they join the
+    // lists.
+    std::vector<std::shared_ptr<const HistoryRowEdits::WrittenRows>> arrivalsUnderWay_;
     // The clears, delivery reports, deletions and sort columns.
     HistoryRowEdits edits_;
     // Last: it ends (and its thread with it) before anything its outcomes would touch.

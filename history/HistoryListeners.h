@@ -35,6 +35,9 @@ public:
     bool SaveFailed(const std::string& reason, const std::string& logLine);
     // Everything is saved: what was told of a failure is over.
     void SavedAll();
+    // The operator was told why nothing can be saved before anything failed (at the start): the
+    // first failure is not told again.
+    void Told() { saveFailing_ = true; }
     // What failed otherwise (a clear whose rows stay), told as a failed save is, every time.
     void TellFailure(const std::string& reason) const;
 

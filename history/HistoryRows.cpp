@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/StringTable.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteException.h"
 #include "store/SQLiteStatement.h"
@@ -12,6 +13,8 @@
 
 namespace HistoryRows {
 namespace {
+
+constexpr uint32_t kNoFileText = 4544;
 
 std::string Table(int index) {
     return GetTableName(index);
@@ -168,7 +171,7 @@ bool InsertCopies(SQLiteDatabase* db, const std::string& table, const char* inse
                   std::vector<Entry>& copies, Bind bind,
                   std::vector<std::pair<size_t, uint64_t>>& writtenAt, std::string& failure) {
     if (db == nullptr) {
-        failure = "the history file cannot be opened";
+        failure = NoFileFailure();
         return false;
     }
     std::vector<Entry*> rows;
@@ -185,6 +188,10 @@ bool InsertCopies(SQLiteDatabase* db, const std::string& table, const char* inse
 }
 
 }  // namespace
+
+std::string NoFileFailure() {
+    return strings::Load(kNoFileText);
+}
 
 bool IsLockFailure(const SQLiteException& failure) {
     const int primary = failure.Code() & 0xFF;

@@ -56,6 +56,9 @@ bool InsertCallCopies(SQLiteDatabase* db, std::vector<CallHistoryEntry>& copies,
 bool InsertMessageCopies(SQLiteDatabase* db, std::vector<MessageHistoryEntry>& copies,
                          std::vector<std::pair<size_t, uint64_t>>& writtenAt, std::string& failure);
 
+// Why a writer's job found no file (one it could not open), as the job's failure says it.
+std::string NoFileFailure();
+
 // The largest id of the table's rows; 0 for an empty table, and also without a table or when it
 // cannot be read.
 uint64_t LargestRowId(SQLiteDatabase* db, int tableIndex);

@@ -40,6 +40,11 @@ void HistoryTableClearing::RowsWritten(const std::string& table, int64_t firstId
     }
 }
 
+void HistoryTableClearing::GiveUp() {
+    jobs_.clear();
+    shrinking_ = false;
+}
+
 std::string HistoryTableClearing::TakeFailure() {
     std::string failure;
     failure.swap(failure_);

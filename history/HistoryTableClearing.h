@@ -53,6 +53,8 @@ public:
     bool Pending() const { return !jobs_.empty() || shrinking_; }
     // The rows written to the table from firstId on came after every clear queued so far.
     void RowsWritten(const std::string& table, int64_t firstId);
+    // The clears queued end undone: their file cannot be written.
+    void GiveUp();
     // Why the last clear that failed for good did not happen; empty when none did since.
     std::string TakeFailure();
     // The exit: from now on each clear's rest is deleted in one statement, so that the exit

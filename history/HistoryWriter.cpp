@@ -9,8 +9,12 @@
 #include "store/WriteLog.h"
 
 HistoryWriter::HistoryWriter(std::string path, std::function<void()> wake,
-                             std::optional<StoreFileKey> opened)
-    : path_(std::move(path)), wake_(std::move(wake)), opened_(opened), thread_([this] { Run(); }) {}
+                             std::optional<StoreFileKey> opened, std::chrono::milliseconds lockWait)
+    : path_(std::move(path)),
+      wake_(std::move(wake)),
+      opened_(opened),
+      lockWait_(lockWait),
+      thread_([this] { Run(); }) {}
 
 HistoryWriter::~HistoryWriter() {
     {
@@ -65,6 +69,11 @@ FileFate HistoryWriter::Fate() const {
     return fate_;
 }
 
+std::string HistoryWriter::WhyNotOpen() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return whyNotOpen_;
+}
+
 size_t HistoryWriter::Outstanding() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return queued_.size() + (working_ ? 1 : 0) + done_.size();
@@ -101,14 +110,19 @@ void HistoryWriter::Run() {
             working_ = true;
         }
         if (!db) {
+            std::string why;
             try {
                 // A collision with another connection is waited out here, where nobody feels it.
                 // A file that is gone is not made anew here: its owner does that, and tells it.
-                db = std::make_unique<SQLiteDatabase>(path_, SQLITE_OPEN_READWRITE);
+                db = std::make_unique<SQLiteDatabase>(path_, SQLITE_OPEN_READWRITE, nullptr,
+                                                      static_cast<int>(lockWait_.count()));
             } catch (const SQLiteException& failure) {
+                why = failure.Description();
                 WriteLog("[HISTORY] %s cannot be opened for writing: %s\n", path_.c_str(),
-                         failure.Description().c_str());
+                         why.c_str());
             }
+            std::lock_guard<std::mutex> lock(mutex_);
+            whyNotOpen_ = std::move(why);
         }
         job.work(StillTheOwnersFile(db.get()) ? db.get() : nullptr);
         {

@@ -30,11 +30,17 @@ public:
     // Runs on the owner's thread, after its work.
     using Apply = std::function<void()>;
 
+    // How long a statement of the writer waits for another process's lock before it gives up
+    // (what it gave up is its owner's to hand it again).
+    static constexpr std::chrono::milliseconds kLockWait{3000};
+
     // path: the database file; wake: called on the writer's thread after each job; opened: the
     // file the owner opened at path. The writer writes into that file alone: once the name leads
-    // elsewhere or nowhere (Fate), every job is given no database.
+    // elsewhere or nowhere (Fate), every job is given no database. lockWait: kLockWait unless a
+    // test that holds the file wants the writer to give up sooner.
     HistoryWriter(std::string path, std::function<void()> wake,
-                  std::optional<StoreFileKey> opened = std::nullopt);
+                  std::optional<StoreFileKey> opened = std::nullopt,
+                  std::chrono::milliseconds lockWait = kLockWait);
     ~HistoryWriter();
     HistoryWriter(const HistoryWriter&) = delete;
     HistoryWriter& operator=(const HistoryWriter&) = delete;
@@ -53,6 +59,10 @@ public:
     size_t Outstanding() const;
     // What a job found of the owner's file before its transaction: once not Same, it stays so.
     FileFate Fate() const;
+    // Why the last job was given no database because the file could not be opened (the cause in
+    // the operator's words); empty once it opened, and when the file is no longer the owner's
+    // (Fate says so).
+    std::string WhyNotOpen() const;
 
 private:
     struct Job {
@@ -67,7 +77,9 @@ private:
     std::string path_;
     std::function<void()> wake_;
     std::optional<StoreFileKey> opened_;
+    std::chrono::milliseconds lockWait_;
     FileFate fate_ = FileFate::Same;
+    std::string whyNotOpen_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Job> queued_;

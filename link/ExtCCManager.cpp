@@ -362,6 +362,10 @@ void ExtCCManager::ReadSocket() {
             life_.Lose(FailureType::ClosedRemotely);
             return;
         }
+        if (read == LinkStream::Read::Flooded) {
+            EndFloodedLink();
+            return;
+        }
         reader_.Appended(static_cast<size_t>(count));
         life_.Heard(clock_.Now());
         // The answers to the calls read in this pass go out together, in the order they were
@@ -390,6 +394,14 @@ void ExtCCManager::ReadSocket() {
             return;
         }
     }
+}
+
+void ExtCCManager::EndFloodedLink() {
+    WriteLog("[CC] Secure link to %s:%u ended: %s", host_.c_str(), port_,
+             TlsRefusalLogText(TlsRefusal::HandshakeFlood));
+    tlsRefusal_.store(TlsRefusal::HandshakeFlood);
+    life_.SetCause(DisconnectCause::SecureConnectionError);
+    life_.Lose(FailureType::ClosedRemotely);
 }
 
 bool ExtCCManager::ProcessMessage() {

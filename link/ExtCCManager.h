@@ -135,8 +135,9 @@ public:
     uint32_t LinkNumber() const { return linkNumber_.load(); }
     // The cause the next end of the link reports.
     DisconnectCause GetCause() const { return life_.Cause(); }
-    // Why the last connect's secure link was refused (None until one was, and after each new
-    // connect); read when its cause, SecureConnectionError, is reported.
+    // Why the last connect's secure link was refused, or why the client ended it once made (None
+    // until either happened, and after each new connect); read when its cause,
+    // SecureConnectionError, is reported.
     TlsRefusal GetTlsRefusal() const { return tlsRefusal_.load(); }
     // The clock the client measures its waits on; callers make their RequestWaiters on it.
     Clock& GetClock() const { return clock_; }
@@ -160,6 +161,9 @@ private:
     void HandleConnecting(short revents, bool polled);
     void HandleLink(short revents, bool polled);
     void ReadSocket();
+    // The exchange sent handshake messages without end: the link ends as a secure-connection
+    // error that says so.
+    void EndFloodedLink();
     bool ProcessMessage();
     void MatchAnswer(std::string_view document);
     void StoreAnswer(const XmlRpcResponseMethod& answer, RequestResults& results);

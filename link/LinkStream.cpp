@@ -16,6 +16,18 @@ bool LinkStream::WouldBlock(int code) {
 void LinkStream::Open(std::unique_ptr<BsdSocket> socket, SslHandle ssl) {
     socket_ = std::move(socket);
     ssl_ = std::move(ssl);
+    handshakesWithoutData_ = 0;
+    if (ssl_) {
+        SSL_set_msg_callback_arg(ssl_.get(), this);
+        SSL_set_msg_callback(ssl_.get(), &LinkStream::OnTlsMessage);
+    }
+}
+
+void LinkStream::OnTlsMessage(int writing, int /*version*/, int contentType, const void* /*bytes*/,
+                              size_t /*length*/, SSL* /*ssl*/, void* stream) {
+    if (writing == 0 && contentType == SSL3_RT_HANDSHAKE) {
+        ++static_cast<LinkStream*>(stream)->handshakesWithoutData_;
+    }
 }
 
 int LinkStream::Handle() const {
@@ -26,6 +38,14 @@ LinkStream::Read LinkStream::Receive(char* into, size_t plainSize, size_t tlsSiz
     if (ssl_) {
         ERR_clear_error();
         const int result = SSL_read(ssl_.get(), into, static_cast<int>(tlsSize));
+        if (result > 0) {
+            handshakesWithoutData_ = 0;
+        } else if (handshakesWithoutData_ > kMaxHandshakesWithoutData) {
+            LinkTrace("RPCProcessing: %d handshake messages without data\n",
+                      handshakesWithoutData_);
+            ERR_clear_error();
+            return Read::Flooded;
+        }
         if (result <= 0) {
             const int error = SSL_get_error(ssl_.get(), result);
             if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE ||
@@ -53,6 +73,7 @@ LinkStream::Read LinkStream::Receive(char* into, size_t plainSize, size_t tlsSiz
 
 void LinkStream::Close() {
     if (ssl_) {
+        SSL_set_msg_callback(ssl_.get(), nullptr);
         if (SSL_shutdown(ssl_.get()) == 0) {
             SSL_shutdown(ssl_.get());
         }

@@ -17,11 +17,19 @@
 class LinkStream {
 public:
     enum class Read {
-        Data,   // count bytes were read
-        Again,  // nothing to read now
-        Ended,  // the exchange closed the link, or it failed
+        Data,     // count bytes were read
+        Again,    // nothing to read now
+        Ended,    // the exchange closed the link, or it failed
+        Flooded,  // more than kMaxHandshakesWithoutData handshake messages came without data
     };
 
+    // Handshake messages the exchange may send on a secure link once it is made (session
+    // tickets, key updates, requests to renegotiate, which are refused) with no data between
+    // them. A real exchange sends a few session tickets and renews its keys now and then
+    // between documents; one that sends them without end would keep the link busy with them.
+    static constexpr int kMaxHandshakesWithoutData = 32;
+
+    // ssl, when set, has made its handshake.
     void Open(std::unique_ptr<BsdSocket> socket, SslHandle ssl);
     bool IsOpen() const { return socket_ != nullptr; }
     // -1 when closed.
@@ -41,6 +49,12 @@ public:
     void Close();
 
 private:
+    // OpenSSL's message callback: counts the handshake messages that come.
+    static void OnTlsMessage(int writing, int version, int contentType, const void* bytes,
+                             size_t length, SSL* ssl, void* stream);
+
     std::unique_ptr<BsdSocket> socket_;
     SslHandle ssl_;
+    // Handshake messages since the link was made or since the last data, whichever came last.
+    int handshakesWithoutData_ = 0;
 };

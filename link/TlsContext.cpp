@@ -67,6 +67,12 @@ TlsContext::TlsContext() {
     // The network thread writes from a buffer that may move between a short write and its retry,
     // and takes partial writes so a long document never has to go out in one piece.
     SSL_CTX_set_mode(context_, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // A read hands back after each record that carries no data (a key update, a session ticket)
+    // instead of reading on while more come: the network thread's other work (the requests to
+    // write, the time-outs) has its turn between them, however fast the exchange sends them.
+    SSL_CTX_clear_mode(context_, SSL_MODE_AUTO_RETRY);
+    // The exchange cannot make the console run handshake after handshake on a TLS 1.2 link.
+    SSL_CTX_set_options(context_, SSL_OP_NO_RENEGOTIATION);
     ERR_clear_error();
 }
 

@@ -93,6 +93,8 @@ RefusalWords WordsOf(TlsRefusal refusal) {
             return {4264, "the exchange's certificate failed its verification"};
         case TlsRefusal::Ended:
             return {4265, "the exchange ended the link during the handshake"};
+        case TlsRefusal::HandshakeFlood:
+            return {4266, "the exchange flooded the secure link with handshake messages"};
         case TlsRefusal::None:
             break;
     }

@@ -2,6 +2,7 @@
 
 #include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
+#include "frame/NumberMode.h"
 #include "platform/Payload.h"
 
 void HandOverNumber(const TargetHandle& mainWindow, const std::string& number) {
@@ -20,7 +21,7 @@ void CallNumber(const TargetHandle& mainWindow, const std::string& number) {
         return;
     }
     std::string text = number;
-    constexpr int kFromDoubleClick = 9;
-    mainWindow.Send(
-        Message(WM_MF_MAKE_CALL, kFromDoubleClick, 0, Payload(), Payload::Borrow(text)));
+    // The operator's own call, of a number from outside: the main frame checks it before dialling.
+    mainWindow.Send(Message(WM_MF_MAKE_CALL, static_cast<int>(NumberMode::kOperatorCall), 0,
+                            Payload(), Payload::Borrow(text)));
 }

@@ -13,31 +13,47 @@ bool VoiceMailRows::Above(const std::unique_ptr<VoiceMailRow>& a,
     return a->message.startTime > b->message.startTime;
 }
 
-void VoiceMailRows::AddRows(std::vector<VoiceMessage> messages) {
-    const auto held = static_cast<std::ptrdiff_t>(rows_.size());
-    std::unordered_set<int64_t> ids;
-    ids.reserve(rows_.size() + messages.size());
-    for (const auto& row : rows_) {
-        ids.insert(row->message.id);
-    }
-    rows_.reserve(rows_.size() + messages.size());
+void VoiceMailRows::AddRows(std::vector<VoiceMessage> messages, Ids ids) {
+    Rows made;
+    made.reserve(messages.size());
     for (VoiceMessage& message : messages) {
-        if (!ids.insert(message.id).second) {
-            continue;
-        }
-        auto row = std::make_unique<VoiceMailRow>();
-        row->message = std::move(message);
-        rows_.push_back(std::move(row));
+        made.push_back(std::make_unique<VoiceMailRow>());
+        made.back()->message = std::move(message);
     }
-    if (static_cast<std::ptrdiff_t>(rows_.size()) == held) {
+    AddMadeRows(std::move(made), ids);
+}
+
+void VoiceMailRows::AddMadeRows(Rows rows, Ids ids) {
+    const auto held = static_cast<std::ptrdiff_t>(rows_.size());
+    std::unordered_set<int64_t> taken;
+    if (ids == Ids::MayRepeat) {
+        taken.reserve(rows_.size() + rows.size());
+        for (const auto& row : rows_) {
+            taken.insert(row->message.id);
+        }
+    }
+    // The new rows in their order, latest first (equal times keeping the order they came in),
+    // sorted by their times alone: a sort of a hundred thousand rows stays in the cache.
+    std::vector<std::pair<int64_t, size_t>> order;
+    order.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (ids == Ids::Unique || taken.insert(rows[i]->message.id).second) {
+            order.emplace_back(rows[i]->message.startTime, i);
+        }
+    }
+    if (order.empty()) {
         // Nothing new: the rows held, and so the columns fitted to them, stay as they are.
         return;
     }
-    // Both steps are stable: equal times keep the held rows first, then the new ones in the
-    // order they came.
-    const auto above = [this](const auto& a, const auto& b) { return Above(a, b); };
-    std::stable_sort(rows_.begin() + held, rows_.end(), above);
-    std::inplace_merge(rows_.begin(), rows_.begin() + held, rows_.end(), above);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    rows_.reserve(rows_.size() + order.size());
+    for (const auto& [time, i] : order) {
+        rows_.push_back(std::move(rows[i]));
+    }
+    // Stable: equal times keep the held rows first, then the new ones in the order they came.
+    std::inplace_merge(rows_.begin(), rows_.begin() + held, rows_.end(),
+                       [this](const auto& a, const auto& b) { return Above(a, b); });
     ++changes_;
 }
 
@@ -59,20 +75,33 @@ void VoiceMailRows::SetRowStates(const std::unordered_map<int64_t, int32_t>& sta
     }
 }
 
-size_t VoiceMailRows::RemoveRows(const std::unordered_set<int64_t>& ids) {
+size_t VoiceMailRows::RemoveRows(const std::unordered_set<int64_t>& ids, Rows* removed) {
+    if (ids.empty()) {
+        return 0;
+    }
+    if (removed != nullptr) {
+        removed->reserve(removed->size() + ids.size());
+    }
     auto kept = rows_.begin();
     for (auto& row : rows_) {
         if (ids.count(row->message.id) == 0) {
             *kept++ = std::move(row);
+        } else if (removed != nullptr) {
+            removed->push_back(std::move(row));
         }
     }
-    const auto removed = static_cast<size_t>(rows_.end() - kept);
+    const auto count = static_cast<size_t>(rows_.end() - kept);
     rows_.erase(kept, rows_.end());
-    changes_ += removed != 0 ? 1 : 0;
+    // A list that was large keeps no room for the rows it held.
+    constexpr size_t kKeptRoom = 1024;
+    if (rows_.capacity() > 2 * rows_.size() + kKeptRoom) {
+        rows_.shrink_to_fit();
+    }
+    changes_ += count != 0 ? 1 : 0;
     if (downloading_ && ids.count(*downloading_) != 0) {
         EndDownload();
     }
-    return removed;
+    return count;
 }
 
 void VoiceMailRows::ClearRows() {

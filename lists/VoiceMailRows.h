@@ -8,15 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "calls/VoiceMailRow.h"
 #include "calls/VoiceMessage.h"
 #include "store/Rect.h"
-
-// One row of the voice-mail list.
-struct VoiceMailRow {
-    Rect rect;
-    VoiceMessage message;
-    int playing = 0;  // 1 while the call manager plays this message
-};
 
 // The voice-mail list's own rows, newest first, one for each message id (an id names one
 // message: a message whose id is held already is not taken again, as the exchange's lists are
@@ -33,16 +27,21 @@ public:
     // even when no end is reported, so play and delete never stay blocked.
     static constexpr int kDownloadTickLimit = 400;
 
+    // Whether messages added may name ids held already, or each other's.
+    enum class Ids { MayRepeat, Unique };
     // A new row for each message whose id no row holds (of messages with the same id the first
     // is taken), with a copy of the message, not playing, where its start time puts it: latest
     // first, equal times keeping their arrival order. The new rows are sorted and merged into
-    // the others once.
-    void AddRows(std::vector<VoiceMessage> messages);
+    // the others once. Ids::Unique: the caller has made sure that no id repeats, and none is
+    // looked for.
+    void AddRows(std::vector<VoiceMessage> messages, Ids ids = Ids::MayRepeat);
+    // The same with the rows made already (their marks are taken as they are).
+    void AddMadeRows(Rows rows, Ids ids = Ids::MayRepeat);
     // The rows with the ids take their states, in one pass over the rows.
     void SetRowStates(const std::unordered_map<int64_t, int32_t>& states);
     // Deletes the rows with the ids, in one pass over the rows, each taking its download mark
-    // along; how many rows went.
-    size_t RemoveRows(const std::unordered_set<int64_t>& ids);
+    // along; how many rows went. removed (when given) takes them, as they were.
+    size_t RemoveRows(const std::unordered_set<int64_t>& ids, Rows* removed = nullptr);
     void ClearRows();
     // Flag 1 marks the row with the id as playing, flag 0 clears every playing mark; true when
     // a mark changed (the list repaints).

@@ -275,7 +275,7 @@ void CHalyxMessengerWnd::DrawContent(QPainter& painter) {
 // ---- the pane operations ----
 
 int CHalyxMessengerWnd::SetPhoneNumber(const std::string& number, const std::string& /*name*/,
-                                       int mode) {
+                                       NumberMode mode) {
     WriteLog("[IM] SetPhoneNumber [%s]\n", number.c_str());
     // Return on a message of the lists opens its conversation to answer it: the keyboard goes on
     // to the text, where the answer is written.
@@ -285,7 +285,7 @@ int CHalyxMessengerWnd::SetPhoneNumber(const std::string& number, const std::str
         address_->SetText(ShownOneLine(number));
     }
     TellAddressee();
-    if ((mode == kNumberToWriteTo || fromTheLists) && message_ != nullptr) {
+    if ((mode == NumberMode::kWriteTo || fromTheLists) && message_ != nullptr) {
         message_->setFocus(Qt::OtherFocusReason);
     }
     return 1;

@@ -77,7 +77,8 @@ public:
     bool Create(const TargetHandle& mainWindow);
 
     // ---- what the frame and the call manager call ----
-    int SetPhoneNumber(const std::string& number, const std::string& name, int mode) override;
+    int SetPhoneNumber(const std::string& number, const std::string& name,
+                       NumberMode mode) override;
     void DrawContent(QPainter& painter) override;
     void SetActive(int active, int redraw) override;
     // Deletes the whole message history, in memory and in the table.

@@ -1,7 +1,9 @@
 #include "panes/CHalyxVoiceMailWnd.h"
 
+#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "base/WriteLog.h"
@@ -10,6 +12,7 @@
 #include "desktop/SpokenNotice.h"
 #include "frame/PaneKind.h"
 #include "lists/VoiceMailRows.h"
+#include "platform/FreeMemory.h"
 #include "platform/StringTable.h"
 
 namespace {
@@ -56,7 +59,8 @@ bool CHalyxVoiceMailWnd::Create(const TargetHandle& mainWindow) {
     return true;
 }
 
-void CHalyxVoiceMailWnd::OnVMListArrived(const std::vector<VoiceMailInfo>& messages) {
+void CHalyxVoiceMailWnd::OnVMListArrived(std::vector<VoiceMailInfo> messages,
+                                         std::vector<std::unique_ptr<VoiceMailRow>> prepared) {
     WriteLog("VM list arrived. total = %d\n", static_cast<int>(messages.size()));
     if (!list_) {
         return;
@@ -65,14 +69,21 @@ void CHalyxVoiceMailWnd::OnVMListArrived(const std::vector<VoiceMailInfo>& messa
     VoiceMessage downloading;
     const std::optional<int64_t> downloadingId = list_->MailRows().Downloading();
     const bool downloads = downloadingId && list_->MailRows().FindRow(*downloadingId, downloading);
-    std::vector<VoiceMessage> dropped;
-    if (received_.Apply(messages, list_->MutableMailRows(), &dropped)) {
+    VoiceMailRows::Rows dropped;
+    if (received_.Apply(std::move(messages), std::move(prepared), list_->MutableMailRows(),
+                        &dropped)) {
         ReloadList();
     }
-    for (const VoiceMessage& message : dropped) {
-        // The file of a message the exchange no longer lists under its id has nothing to play
-        // for any more; one still coming is removed when it has come.
-        RemoveLocalFile(message);
+    if (dropped.empty()) {
+        return;
+    }
+    // The files of messages the exchange no longer lists under their ids have nothing to play
+    // for any more; one still coming is removed when it has come.
+    for (const std::string& path : VoiceMailFilesIn(folder_, dropped)) {
+        RemoveFile(path);
+    }
+    for (const auto& row : dropped) {
+        const VoiceMessage& message = row->message;
         if (downloads && SameVoiceMessage(message, downloading)) {
             orphanDownload_ = message;
         }
@@ -82,16 +93,34 @@ void CHalyxVoiceMailWnd::OnVMListArrived(const std::vector<VoiceMailInfo>& messa
             HideNotice();
         }
     }
+    LetGo(std::move(dropped));
+}
+
+void CHalyxVoiceMailWnd::LetGo(VoiceMailRows::Rows rows) {
+    // Freeing a hundred thousand rows, and giving their memory back, would hold the window.
+    constexpr size_t kFreedAside = 1000;
+    if (rows.size() < kFreedAside) {
+        return;
+    }
+    auto held = std::make_shared<VoiceMailRows::Rows>(std::move(rows));
+    QThreadPool::globalInstance()->start([held]() mutable {
+        held.reset();
+        GiveBackFreeMemory();
+    });
 }
 
 void CHalyxVoiceMailWnd::RemoveLocalFile(const VoiceMessage& message) {
     std::string path;
     if (VoiceMailLocalPath(folder_, message, path) && FileExists(path)) {
-        const bool removed = std::remove(path.c_str()) == 0;
-        WriteLog(removed ? "[VM] %s removed: the exchange no longer lists its message\n"
-                         : "[VM] %s could not be removed\n",
-                 path.c_str());
+        RemoveFile(path);
     }
+}
+
+void CHalyxVoiceMailWnd::RemoveFile(const std::string& path) {
+    const bool removed = std::remove(path.c_str()) == 0;
+    WriteLog(removed ? "[VM] %s removed: the exchange no longer lists its message\n"
+                     : "[VM] %s could not be removed\n",
+             path.c_str());
 }
 
 void CHalyxVoiceMailWnd::SetActiveRow(int flag, int32_t messageId) {

@@ -35,7 +35,11 @@ public:
     bool Create(const TargetHandle& mainWindow);
 
     // ---- FileViewServices ----
-    void OnVMListArrived(const std::vector<VoiceMailInfo>& messages) override;
+    // The rows follow the list at a cost that grows with its messages; the files of messages it
+    // no longer lists go. What a list of thousands lets go of is freed off the GUI thread, and
+    // its memory given back to the system.
+    void OnVMListArrived(std::vector<VoiceMailInfo> messages,
+                         std::vector<std::unique_ptr<VoiceMailRow>> prepared = {}) override;
     void SetActiveRow(int flag, int32_t messageId) override;
     // The message's cell comes back up and the band under the list says why nothing plays (on as
     // many lines as it needs), until a message plays or that message leaves the list.
@@ -74,6 +78,9 @@ private:
     void HideNotice();
     // Removes the message's local file, when there is one.
     void RemoveLocalFile(const VoiceMessage& message);
+    void RemoveFile(const std::string& path);
+    // What a list let go of: freed here, or off the GUI thread when there is much of it.
+    static void LetGo(VoiceMailRows::Rows rows);
 
     std::string folder_;
     const PointerSource& pointer_;

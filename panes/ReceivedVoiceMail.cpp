@@ -2,28 +2,15 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
-#include "calls/DecodeHtmlEntities.h"
-#include "calls/VoiceMessage.h"
 #include "lists/VoiceMailRows.h"
 
 namespace {
 
-VoiceMessage MessageOf(const VoiceMailInfo& info) {
-    VoiceMessage message;
-    message.Clear();
-    message.caller.storedText = info.owner;
-    message.caller.Parse(&DecodeHtmlEntities);
-    message.state = static_cast<int32_t>(info.state);
-    message.duration = info.duration;
-    message.type = info.type;
-    message.startTime = info.startTime;
-    message.size = info.size;
-    message.id = info.msgId;
-    message.filePresent = 0;
-    return message;
-}
+// Entries of room a shrunk copy may keep beyond twice what it holds.
+constexpr size_t kKeptRoom = 1024;
 
 // The same message as far as the operator sees it (SameVoiceMessage): everything but its state.
 bool SameListing(const VoiceMailInfo& a, const VoiceMailInfo& b) {
@@ -33,63 +20,82 @@ bool SameListing(const VoiceMailInfo& a, const VoiceMailInfo& b) {
 
 }  // namespace
 
-bool ReceivedVoiceMail::Apply(const VoiceMailInfoList& received, VoiceMailRows& rows,
-                              std::vector<VoiceMessage>* dropped) {
-    // Where each known message is in the copy, by id.
+bool ReceivedVoiceMail::Apply(VoiceMailInfoList received, VoiceMailRows::Rows prepared,
+                              VoiceMailRows& rows, VoiceMailRows::Rows* dropped) {
+    const bool isPrepared = prepared.size() == received.size();
+    const auto rowOf = [&](size_t i) {
+        if (isPrepared) {
+            return std::move(prepared[i]);
+        }
+        auto row = std::make_unique<VoiceMailRow>();
+        row->message = VoiceMessageOf(received[i]);
+        return row;
+    };
+    // Where each known message is in the copy, by id, and whether this list has named it yet.
     std::unordered_map<int32_t, size_t> known;
     known.reserve(messages_.size() + received.size());
     for (size_t i = 0; i < messages_.size(); ++i) {
         known.emplace(messages_[i].msgId, i);
     }
+    std::vector<char> listed(messages_.size(), 0);
+    messages_.reserve(messages_.size() + received.size());
     // The rows change once for the whole list: new rows, new states, rows that go.
-    std::vector<VoiceMessage> added;
+    VoiceMailRows::Rows added;
+    added.reserve(received.size());
     std::unordered_map<int64_t, int32_t> states;
-    // Ids that name another message now: their rows go, and the new message's row comes.
-    std::unordered_set<int64_t> replaced;
-    std::vector<VoiceMessage> gone;
-    std::unordered_set<int32_t> listed;
-    listed.reserve(received.size());
-    for (const VoiceMailInfo& info : received) {
-        // An id names one message: of a list that names it twice the first is taken, as the
-        // rows take it.
-        if (!listed.insert(info.msgId).second) {
-            continue;
-        }
+    // Ids whose rows go: no longer listed, or naming another message now (the new message's row
+    // comes in its place).
+    std::unordered_set<int64_t> leaving;
+    for (size_t i = 0; i < received.size(); ++i) {
+        VoiceMailInfo& info = received[i];
         const auto [at, isNew] = known.try_emplace(info.msgId, messages_.size());
         if (isNew) {
-            messages_.push_back(info);
-            added.push_back(MessageOf(info));
+            added.push_back(rowOf(i));
+            messages_.push_back(std::move(info));
+            listed.push_back(1);
             continue;
         }
+        // An id names one message: of a list that names it twice the first is taken, as the
+        // rows take it.
+        if (listed[at->second] != 0) {
+            continue;
+        }
+        listed[at->second] = 1;
         VoiceMailInfo& own = messages_[at->second];
         if (!SameListing(own, info)) {
-            gone.push_back(MessageOf(own));
-            replaced.insert(info.msgId);
-            own = info;
-            added.push_back(MessageOf(info));
+            leaving.insert(info.msgId);
+            added.push_back(rowOf(i));
+            own = std::move(info);
         } else if (own.state != info.state) {
-            own = info;
+            own.state = info.state;
             states[info.msgId] = static_cast<int32_t>(info.state);
         }
     }
-    bool changed = !added.empty() || !states.empty();
-    rows.RemoveRows(replaced);
-    rows.AddRows(std::move(added));
-    rows.SetRowStates(states);
-    // Every listed message is in the copy now: the copy holds more only when some are gone.
-    if (messages_.size() != listed.size()) {
-        std::unordered_set<int64_t> unlisted;
-        std::erase_if(messages_, [&](const VoiceMailInfo& own) {
-            if (listed.count(own.msgId) != 0) {
-                return false;
+    // Every message the list names is in the copy now; what else it holds is gone.
+    size_t kept = 0;
+    for (size_t i = 0; i < messages_.size(); ++i) {
+        if (listed[i] != 0) {
+            if (kept != i) {
+                messages_[kept] = std::move(messages_[i]);
             }
-            unlisted.insert(own.msgId);
-            gone.push_back(MessageOf(own));
-            return true;
-        });
-        rows.RemoveRows(unlisted);
-        changed = true;
+            ++kept;
+        } else {
+            leaving.insert(messages_[i].msgId);
+        }
     }
+    const bool unlisted = kept != messages_.size();
+    messages_.resize(kept);
+    // A mailbox that was large keeps no room for what it held.
+    if (messages_.capacity() > 2 * messages_.size() + kKeptRoom) {
+        messages_.shrink_to_fit();
+    }
+    // What goes is what the rows showed: they are handed on as they were, not read again.
+    VoiceMailRows::Rows gone;
+    rows.RemoveRows(leaving, &gone);
+    const bool changed = !added.empty() || !states.empty() || unlisted;
+    // The ids added are new to the rows (those replaced have gone) and each listed once.
+    rows.AddMadeRows(std::move(added), VoiceMailRows::Ids::Unique);
+    rows.SetRowStates(states);
     if (dropped != nullptr) {
         *dropped = std::move(gone);
     }

@@ -2,12 +2,11 @@
 
 #include <vector>
 
+#include "calls/VoiceMessage.h"
+#include "lists/VoiceMailRows.h"
 #include "protocol/IRpcCallback.h"
 #include "protocol/MwiInfo.h"
 #include "protocol/VoiceMailInfo.h"
-
-class VoiceMailRows;
-struct VoiceMessage;
 
 // The voice-mail pane's own copy of every message the exchange has listed for the operator's
 // mailbox, in arrival order, and how a newly received list changes the list's rows.
@@ -17,10 +16,17 @@ public:
     // no longer lists, in the rows as in the copy. An id names one message: of a list that names
     // an id twice only the first counts. A known id listed with another caller, time, duration,
     // type or size is another message now (an exchange that reuses ids): its row is replaced by
-    // what the exchange says. dropped (when given) takes the messages, as they were, that the
-    // exchange no longer lists under their id, gone or replaced. True when the rows changed.
+    // what the exchange says. dropped (when given) takes the rows, as they were, of the messages
+    // the exchange no longer lists under their id, gone or replaced. True when the rows changed.
+    // The list is taken over; prepared, when not empty, holds the row of each of its entries,
+    // its message as VoiceMessageOf makes it (made where the list arrived), else they are made
+    // here. The cost grows with the messages listed and held, never with their product.
+    bool Apply(VoiceMailInfoList received, VoiceMailRows::Rows prepared, VoiceMailRows& rows,
+               VoiceMailRows::Rows* dropped = nullptr);
     bool Apply(const VoiceMailInfoList& received, VoiceMailRows& rows,
-               std::vector<VoiceMessage>* dropped = nullptr);
+               VoiceMailRows::Rows* dropped = nullptr) {
+        return Apply(received, {}, rows, dropped);
+    }
     // Empties the copy and the rows; false when the copy was already empty.
     bool Clear(VoiceMailRows& rows);
 

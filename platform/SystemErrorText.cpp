@@ -14,8 +14,8 @@ struct Words {
 };
 
 constexpr Words kWords[] = {
-    {ENOSPC, 4530}, {EDQUOT, 4531}, {EROFS, 4532}, {ESTALE, 4533},
-    {EIO, 4534},    {EACCES, 4535}, {EPERM, 4535}, {ENOENT, 4536},
+    {ENOSPC, 4530}, {EDQUOT, 4531}, {EROFS, 4532},  {ESTALE, 4533}, {EIO, 4534},
+    {EACCES, 4535}, {EPERM, 4535},  {ENOENT, 4536}, {ENOLCK, 4540}, {EISDIR, 4542},
 };
 // Any other number: %s its number, %s the system's name for it.
 constexpr uint32_t kOtherErrorText = 4537;

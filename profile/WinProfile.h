@@ -108,6 +108,10 @@ public:
     // Why history.db is not open yet while another process holds it (SQLite's words): no failure
     // to open it, for it is opened again once it is free. Empty otherwise.
     const std::string& HistoryBusy() const override { return historyBusy_; }
+    // config.db could not be opened (OpenFailure says why): the settings held are defaults, not
+    // the operator's, and the profile is no new one to set up; nothing connects in this run.
+    bool SettingsUnread() const { return config_ != nullptr && !configDb_; }
+    std::string ConfigFile() const { return ProfileFile("config.db"); }
 
     // The id of the profile its stores are marked with (StoreStamp); empty before config.db opened.
     const std::string& GetProfileId() const { return profileId_; }

@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint32_t kFolderGoneReason = 2406;
 constexpr uint32_t kNotItsFileReason = 4618;
+constexpr uint32_t kNotOpenedReason = 4549;
 
 // Why the change did not reach the file, as the operator is told it: SQLite calls a file whose
 // folder went away "a readonly database" or "unable to open", so the folder is asked first.
@@ -56,8 +57,12 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
     SQLiteDatabase* db = profile_.GetConfigDbInItsFile();
     answer.file = db != nullptr ? db->Path() : profile_.GetProfileFolder() + "/config.db";
     if (db == nullptr || writing_) {
-        answer.reason = db == nullptr ? FailureReason(answer.file, "the file is not open")
-                                      : "another change is being saved";
+        const std::string notOpen = profile_.OpenFailure(answer.file);
+        answer.reason =
+            db == nullptr
+                ? FailureReason(answer.file,
+                                notOpen.empty() ? strings::Load(kNotOpenedReason) : notOpen)
+                : "another change is being saved";
         WriteLog("[MAIN] The settings could not be stored: %s\n", answer.reason.c_str());
         done(answer);
         return;

@@ -27,6 +27,7 @@
 #include "controls/TransparentTips.h"
 #include "desktop/FreedesktopNotifier.h"
 #include "frame/CMainFrame.h"
+#include "frame/MainFrameRouter.h"
 #include "platform/AppDataFolder.h"
 #include "platform/InstanceLock.h"
 #include "platform/SetAsideFile.h"
@@ -279,6 +280,7 @@ bool CHalyxApp::InitInstance() {
     if (CHistoryManager* history = profile_->GetHistoryManager()) {
         history->StartRetries(Loop());
     }
+    TellWhatCouldNotBeOpened();
     FitMainWindow();
     if (!setup_.createFrame) {
         return true;
@@ -358,7 +360,8 @@ bool CHalyxApp::TakeNumber(const std::string& number) {
         frame_->BringForward();
         return true;
     }
-    WriteLog("[MAIN] Number handed over: %s\n", number.c_str());
+    // The number comes from another program: the log writes what it dials, never the text.
+    WriteLog("[MAIN] Number handed over: %s\n", MainFrameRouter::LoggedNumber(number).c_str());
     frame_->TakeNumber(number);
     return true;
 }
@@ -396,6 +399,22 @@ bool CHalyxApp::LoadProfile() {
         return false;
     }
     return true;
+}
+
+void CHalyxApp::TellWhatCouldNotBeOpened() {
+    // Told as it is found, not when the first call or the settings' OK meets it.
+    const std::string settings = SettingsNotReadText(*profile_);
+    if (!settings.empty()) {
+        WriteLog("[PROFILE] %s\n", settings.c_str());
+        ShowMessage(settings);
+    }
+    CHistoryManager* history = profile_->GetHistoryManager();
+    const QString notOpen = history != nullptr ? HistoryNotOpenText(*history) : QString();
+    if (!notOpen.isEmpty()) {
+        WriteLog("[HISTORY] %s\n", notOpen.toStdString().c_str());
+        ShowMessage(notOpen.toStdString());
+        history->NotOpenTold();
+    }
 }
 
 void CHalyxApp::FitMainWindow() {

@@ -211,6 +211,8 @@ private:
     bool CreateFolder(std::string& folder, const std::string& name);
     bool LoadProfile();
     bool KeyringAsks() const;
+    // The settings and the history that could not be opened are told now, with why.
+    void TellWhatCouldNotBeOpened();
     void FitMainWindow();
     void OnThreadMessage(Message& message);
     // Runs work on a thread of its own while the GUI thread goes on answering (what is posted to

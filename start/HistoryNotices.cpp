@@ -6,7 +6,10 @@
 
 #include "controls/MessageBoxButtons.h"
 #include "history/CHistoryManager.h"
+#include "platform/StringTable.h"
+#include "profile/WinProfile.h"
 #include "resources/Resources.h"
+#include "store/DiskCause.h"
 
 namespace {
 
@@ -16,6 +19,10 @@ constexpr uint32_t kUnsavedAtExitText = 2441;
 constexpr uint32_t kNotOpenText = 2442;
 constexpr uint32_t kFolderGoneText = 2443;
 constexpr uint32_t kSavedAgainText = 4539;
+constexpr uint32_t kForeignOwnerText = 4548;
+constexpr uint32_t kSettingsNotReadText = 4545;
+constexpr uint32_t kSettingsForeignText = 4546;
+constexpr uint32_t kNotOpenedReason = 4549;
 
 QString FileOf(const CHistoryManager& history) {
     return QString::fromStdString(history.HistoryPlace());
@@ -29,6 +36,13 @@ QString HistorySaveFailureText(const CHistoryManager& history, const std::string
     // One pass each, so a reason that holds a "%2" keeps it.
     const std::string notOpen = history.WhyNotOpen();
     if (!notOpen.empty()) {
+        std::string user;
+        const std::string owner = ForeignOwner(history.HistoryPlace(), &user);
+        if (!owner.empty()) {
+            return Resources::String(kForeignOwnerText)
+                .arg(file, QString::fromStdString(owner), QString::fromStdString(user),
+                     QString::fromStdString(ShellQuoted(folder.toStdString())));
+        }
         return Resources::String(kNotOpenText).arg(file, QString::fromStdString(notOpen), folder);
     }
     // SQLite calls a file whose folder went "a readonly database": the folder says what happened.
@@ -36,6 +50,27 @@ QString HistorySaveFailureText(const CHistoryManager& history, const std::string
         return Resources::String(kFolderGoneText).arg(folder, file);
     }
     return Resources::String(kSaveFailureText).arg(QString::fromStdString(reason), FileOf(history));
+}
+
+QString HistoryNotOpenText(const CHistoryManager& history) {
+    return history.WhyNotOpen().empty() ? QString()
+                                        : HistorySaveFailureText(history, std::string());
+}
+
+std::string SettingsNotReadText(const WinProfile& profile) {
+    if (!profile.SettingsUnread()) {
+        return std::string();
+    }
+    const std::string file = profile.ConfigFile();
+    std::string user;
+    const std::string owner = ForeignOwner(file, &user);
+    if (!owner.empty()) {
+        return strings::Load(kSettingsForeignText,
+                             {file, owner, user, user, ShellQuoted(profile.GetProfileFolder())});
+    }
+    const std::string why = profile.OpenFailure(file);
+    return strings::Load(kSettingsNotReadText,
+                         {file, why.empty() ? strings::Load(kNotOpenedReason) : why});
 }
 
 QString HistoryUnsavedAtExitText(const CHistoryManager& history) {
@@ -75,6 +110,8 @@ void ShowHistorySaveFailure(QWidget* parent, const QString& text) {
         box->setModal(false);
         UseOwnButtonTexts(*box);
     }
+    // A box that last said the history was saved again warns again.
+    box->setIcon(QMessageBox::Warning);
     box->setText(text);
     box->show();
     box->raise();

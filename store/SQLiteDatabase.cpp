@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "store/DiskCause.h"
+
 SQLiteDatabase::SQLiteDatabase(const std::string& path, int flags, const char* vfs,
                                int busyTimeoutMs)
     : path_(path) {
@@ -22,9 +24,10 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path, int flags, const char* v
     if (rc != SQLITE_OK) {
         std::string text = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         const int systemError = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+        SQLiteException failure = Failure(text, rc, systemError);
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw SQLiteException(text, rc, systemError);
+        throw failure;
     }
     sqlite3_extended_result_codes(db_, 1);
     // SQLite holds the file open from here on: the file it opened is the one the name gives now.
@@ -58,7 +61,7 @@ void SQLiteDatabase::Execute(const std::string& sql) {
         int code = sqlite3_extended_errcode(db_);
         const int systemError = sqlite3_system_errno(db_);
         sqlite3_finalize(statement);
-        throw SQLiteException(text, code, systemError);
+        throw Failure(text, code, systemError);
     }
     sqlite3_finalize(statement);
 }
@@ -98,15 +101,22 @@ bool SQLiteDatabase::IsReadable(std::string& reason) {
     const int systemError = sqlite3_system_errno(db_);
     sqlite3_finalize(check);
     if (rc != SQLITE_DONE) {
-        const int primary = code & 0xFF;
+        SQLiteException failure = Failure(error, code, systemError);
+        const int primary = failure.Code() & 0xFF;
         if (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT) {
-            throw SQLiteException(error, code, systemError);
+            throw failure;
         }
         reason = error;
         return false;
     }
     if (verdict != "ok") {
-        reason = "database disk image is malformed: " + verdict;
+        // Pages the disk could not read are no damage of the file's.
+        SQLiteException failure =
+            Failure("database disk image is malformed: " + verdict, SQLITE_CORRUPT, 0);
+        if ((failure.Code() & 0xFF) != SQLITE_CORRUPT) {
+            throw failure;
+        }
+        reason = failure.Description();
         return false;
     }
     return true;
@@ -133,6 +143,12 @@ bool SQLiteDatabase::InTransaction() const {
 }
 
 void SQLiteDatabase::ThrowError(std::source_location where) const {
-    throw SQLiteException(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_),
-                          sqlite3_system_errno(db_), where);
+    throw Failure(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_), sqlite3_system_errno(db_),
+                  where);
+}
+
+SQLiteException SQLiteDatabase::Failure(const std::string& text, int code, int systemError,
+                                        std::source_location where) const {
+    const DiskCause cause = FindDiskCause(db_, code, systemError, path_);
+    return SQLiteException(text, cause.code, cause.words, where);
 }

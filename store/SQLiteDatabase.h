@@ -51,6 +51,10 @@ public:
     // Throws SQLiteException with the database's current error text and code.
     [[noreturn]] void ThrowError(
         std::source_location where = std::source_location::current()) const;
+    // The failure of a call on this connection, as read right after it (SQLite's text, extended
+    // code and sqlite3_system_errno), with the cause the disk gives (DiskCause).
+    SQLiteException Failure(const std::string& text, int code, int systemError,
+                            std::source_location where = std::source_location::current()) const;
 
 private:
     std::string path_;

@@ -1,38 +1,15 @@
 #include "store/SQLiteException.h"
 
-#include <sqlite3.h>
-
-#include <cerrno>
-
-#include "platform/SystemErrorText.h"
+#include "store/DiskCause.h"
 
 namespace {
 
-// The operator's words for a failure of the disk, or empty when SQLite's own words are the cause.
-std::string DiskCause(int code, int systemError) {
-    switch (code & 0xFF) {
-        case SQLITE_FULL:
-            return SystemErrorText(systemError != 0 ? systemError : ENOSPC);
-        case SQLITE_IOERR:
-        case SQLITE_CANTOPEN:
-            return systemError != 0 ? SystemErrorText(systemError) : std::string();
-        case SQLITE_READONLY:
-            // A file SQLite could open only for reading: the errno of its try to open it for
-            // writing, when the disk was the reason.
-            return systemError == EROFS ? SystemErrorText(systemError) : std::string();
-        default:
-            return std::string();
-    }
-}
-
-std::string Described(const std::string& description, int code, int systemError) {
-    const std::string cause = DiskCause(code, systemError);
+std::string Described(const std::string& description, const std::string& cause) {
     return cause.empty() ? description : cause;
 }
 
 // The log keeps SQLite's words beside the cause.
-std::string Logged(const std::string& description, int code, int systemError) {
-    const std::string cause = DiskCause(code, systemError);
+std::string Logged(const std::string& description, const std::string& cause) {
     return cause.empty() ? description : cause + " (SQLite: " + description + ")";
 }
 
@@ -55,6 +32,10 @@ SQLiteException::SQLiteException(const std::string& description, int code,
 
 SQLiteException::SQLiteException(const std::string& description, int code, int systemError,
                                  std::source_location where)
-    : std::runtime_error(Compose(Logged(description, code, systemError), where)),
+    : SQLiteException(description, code, DiskCauseWords(code, systemError), where) {}
+
+SQLiteException::SQLiteException(const std::string& description, int code, const std::string& cause,
+                                 std::source_location where)
+    : std::runtime_error(Compose(Logged(description, cause), where)),
       code_(code),
-      description_(Described(description, code, systemError)) {}
+      description_(Described(description, cause)) {}

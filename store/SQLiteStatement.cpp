@@ -105,7 +105,7 @@ int SQLiteStatement::Step() {
         int code = sqlite3_extended_errcode(database_.Handle());
         const int systemError = sqlite3_system_errno(database_.Handle());
         sqlite3_reset(statement_);
-        throw SQLiteException(text, code, systemError);
+        throw database_.Failure(text, code, systemError);
     }
     return rc;
 }

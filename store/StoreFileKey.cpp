@@ -32,6 +32,10 @@ std::string NotAFileReason(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0) {
         return std::string();
     }
+    // A link is what it leads to: one to /dev/null would take every write and keep nothing.
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) {
+        return std::string();
+    }
     if (S_ISFIFO(st.st_mode)) {
         return strings::Load(kNamedPipeText);
     }

@@ -26,8 +26,8 @@ enum class FileFate {
 };
 FileFate FateOf(const std::string& path, const StoreFileKey& opened);
 
-// Why what is at path cannot be a database file (a named pipe, a socket or a device), in the
-// operator's words; empty for an ordinary file, a folder (which fails to open as it is), a link
-// and a name that leads nowhere. A pipe would hold up whoever reads it, so it is named before
-// anything opens it.
+// Why what is at path cannot be a database file (a named pipe, a socket or a device, or a link to
+// one), in the operator's words; empty for an ordinary file, a folder (which fails to open as it
+// is), a link to either and a name that leads nowhere. A pipe would hold up whoever reads it, so
+// it is named before anything opens it.
 std::string NotAFileReason(const std::string& path);

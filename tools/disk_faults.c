@@ -17,17 +17,26 @@
 // into the file's name with ".touched" added, so that a test finds the thread that must never
 // wait for the disk waiting for it rather than a hang.
 //
-// A failing disk: while the file HALYX_FAULT_EIO_WHEN exists, every write and sync of a file under
-// the folder fails: with the error the file names (EIO, ENOSPC, EDQUOT, EROFS or ESTALE, or its
-// number), EIO when it names none; while the file HALYX_FAULT_HANG_WHEN exists, every write of a
-// file under the folder waits HALYX_FAULT_SYNC_MS milliseconds first (a network home folder that
-// stopped answering).
+// A failing disk: while the file HALYX_FAULT_EIO_WHEN exists, the calls it names fail for the
+// files under the folder: its first word is the error (EIO, ENOSPC, EDQUOT, EROFS, ESTALE, ENOLCK,
+// EACCES, or its number; EIO when it names none), its second word which calls fail:
+//   writes   every write and sync (the default): a full disk, a used-up quota, a read-only file
+//            system, a vanished network mount, a failing disk
+//   all      every read, write and sync too: a disk that has gone (a pulled USB stick)
+//   locks    every record lock, writes going through: a file system without locks (ENOLCK)
+//   creates  every new file, and statvfs says no file entries are left while space is: a disk
+//            whose inodes are used up (ENOSPC)
+//   opens    every open and access check of a file another user owns, as the kernel refuses
+//            them to a user who is not root (EACCES): files left behind by a run as root
+// While the file HALYX_FAULT_HANG_WHEN exists, every write of a file under the folder waits
+// HALYX_FAULT_SYNC_MS milliseconds first (a network home folder that stopped answering).
 //
 //   cc -shared -fPIC -O2 -o disk_faults.so tools/disk_faults.c -ldl
 //   LD_PRELOAD=$PWD/disk_faults.so HALYX_FAULT_DIR=<profile> HALYX_FAULT_SYNC_MS=2000 halyx
 //   LD_PRELOAD=$PWD/disk_faults.so HALYX_FAULT_DIR=<profile> HALYX_FAULT_OP_MS=200 halyx
 //   LD_PRELOAD=$PWD/disk_faults.so HALYX_FAULT_DIR=<profile> HALYX_FAULT_EIO_WHEN=/tmp/full halyx
 //   echo ENOSPC >/tmp/full    (and rm /tmp/full for room again)
+//   echo 'ENOLCK locks' >/tmp/full    (echo 'EIO all', echo 'ENOSPC creates', ...)
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -38,6 +47,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <time.h>
@@ -78,7 +88,10 @@ static void Pause(long ms) {
     }
 }
 
-static int InFolder(const char* path) {
+// Which calls the fault file names.
+enum Calls { kWrites, kAll, kLocks, kCreates, kOpens };
+
+static int PathUnderFolder(const char* path) {
     const char* folder = getenv("HALYX_FAULT_DIR");
     if (folder == NULL || *folder == '\0' || path == NULL) {
         return 0;
@@ -88,7 +101,7 @@ static int InFolder(const char* path) {
 
 static int UnderFolder(int fd) {
     const char* folder = getenv("HALYX_FAULT_DIR");
-    if (folder == NULL || *folder == '\0' || fd < 0) {
+    if (folder == NULL || *folder == '\0') {
         return 0;
     }
     char link[64];
@@ -99,16 +112,120 @@ static int UnderFolder(int fd) {
         return 0;
     }
     path[length] = '\0';
-    return InFolder(path);
+    return strncmp(path, folder, strlen(folder)) == 0;
+}
+
+// The error the file names, and which calls fail with it. Read with the C library's own calls,
+// never through the ones wrapped here.
+static int NamedError(const char* when, enum Calls* calls) {
+    static const struct {
+        const char* name;
+        int error;
+    } names[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EROFS", EROFS},
+                 {"ESTALE", ESTALE}, {"ENOLCK", ENOLCK}, {"EACCES", EACCES}};
+    static const struct {
+        const char* name;
+        enum Calls calls;
+    } kinds[] = {{"writes", kWrites},
+                 {"all", kAll},
+                 {"locks", kLocks},
+                 {"creates", kCreates},
+                 {"opens", kOpens}};
+    char text[64] = {0};
+    const int fd = NEXT(open)(when, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        const ssize_t length = NEXT(read)(fd, text, sizeof text - 1);
+        close(fd);
+        text[length > 0 ? length : 0] = '\0';
+    }
+    char* second = text + strcspn(text, " \t\r\n");
+    if (*second != '\0') {
+        *second++ = '\0';
+        second += strspn(second, " \t");
+        second[strcspn(second, " \t\r\n")] = '\0';
+    }
+    *calls = kWrites;
+    for (size_t i = 0; i < sizeof kinds / sizeof kinds[0]; ++i) {
+        if (strcmp(second, kinds[i].name) == 0) {
+            *calls = kinds[i].calls;
+        }
+    }
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+        if (strcmp(text, names[i].name) == 0) {
+            return names[i].error;
+        }
+    }
+    const int number = atoi(text);
+    return number > 0 ? number : EIO;
+}
+
+// The error the fault gives now for these calls, or 0 while they go through.
+static int FaultFor(enum Calls asked) {
+    const char* when = getenv("HALYX_FAULT_EIO_WHEN");
+    if (when == NULL || !Exists(when)) {
+        return 0;
+    }
+    enum Calls calls = kWrites;
+    const int error = NamedError(when, &calls);
+    if (calls == asked || (calls == kAll && (asked == kWrites || asked == kAll))) {
+        return error;
+    }
+    return 0;
+}
+
+// A call refused with the error: what the C library answers for it.
+static int Refused(int error) {
+    errno = error;
+    return -1;
+}
+
+// The error a write or sync of fd fails with, or 0 when it goes through.
+static int Failing(int fd) {
+    const int error = FaultFor(kWrites);
+    return error != 0 && UnderFolder(fd) ? error : 0;
+}
+
+// The same for a read.
+static int FailingRead(int fd) {
+    const int error = FaultFor(kAll);
+    return error != 0 && UnderFolder(fd) ? error : 0;
+}
+
+// A file under the folder that another user owns, while the fault names the opens.
+static int ForeignFile(const char* path) {
+    if (!PathUnderFolder(path)) {
+        return 0;
+    }
+    const int error = FaultFor(kOpens);
+    struct stat st;
+    if (error == 0 || NEXT(stat)(path, &st) != 0 || st.st_uid == geteuid()) {
+        return 0;
+    }
+    return error;
+}
+
+// The error an open of path fails with, or 0.
+static int FailingOpen(const char* path, int flags) {
+    if (!PathUnderFolder(path)) {
+        return 0;
+    }
+    const int foreign = ForeignFile(path);
+    if (foreign != 0) {
+        return foreign;
+    }
+    if ((flags & O_CREAT) != 0 && !Exists(path)) {
+        return FaultFor(kCreates);
+    }
+    return 0;
 }
 
 // A path as the call names it, relative ones taken from the folder they are relative to.
-static int PathUnderFolder(int dirfd, const char* path) {
+static int PathAtUnderFolder(int dirfd, const char* path) {
     if (path == NULL || getenv("HALYX_FAULT_DIR") == NULL) {
         return 0;
     }
     if (path[0] == '/') {
-        return InFolder(path);
+        return PathUnderFolder(path);
     }
     char base[PATH_MAX];
     if (dirfd == AT_FDCWD) {
@@ -126,40 +243,7 @@ static int PathUnderFolder(int dirfd, const char* path) {
     }
     char whole[2 * PATH_MAX + 2];
     snprintf(whole, sizeof whole, "%s/%s", base, path);
-    return InFolder(whole);
-}
-
-// The error the file names.
-static int NamedError(const char* when) {
-    static const struct {
-        const char* name;
-        int error;
-    } names[] = {
-        {"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EROFS", EROFS}, {"ESTALE", ESTALE}};
-    char text[32] = {0};
-    const int fd = (int)syscall(SYS_openat, AT_FDCWD, when, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        const ssize_t length = syscall(SYS_read, fd, text, sizeof text - 1);
-        syscall(SYS_close, fd);
-        text[length > 0 ? length : 0] = '\0';
-    }
-    text[strcspn(text, " \t\r\n")] = '\0';
-    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
-        if (strcmp(text, names[i].name) == 0) {
-            return names[i].error;
-        }
-    }
-    const int number = atoi(text);
-    return number > 0 ? number : EIO;
-}
-
-// The error a write or sync of fd fails with, or 0 when it goes through.
-static int Failing(int fd) {
-    const char* when = getenv("HALYX_FAULT_EIO_WHEN");
-    if (when == NULL || !Exists(when) || !UnderFolder(fd)) {
-        return 0;
-    }
-    return NamedError(when);
+    return PathUnderFolder(whole);
 }
 
 static int SlowNow(void) {
@@ -199,12 +283,13 @@ static void Operation(const char* what, const char* path) {
     }
 }
 
+static int SlowOrHeld(void) {
+    return getenv("HALYX_FAULT_DIR") != NULL &&
+           (getenv("HALYX_FAULT_HOLD_WHEN") != NULL || getenv("HALYX_FAULT_OP_MS") != NULL);
+}
+
 static void OnFile(const char* what, int fd) {
-    if (getenv("HALYX_FAULT_DIR") == NULL ||
-        (getenv("HALYX_FAULT_HOLD_WHEN") == NULL && getenv("HALYX_FAULT_OP_MS") == NULL)) {
-        return;
-    }
-    if (!UnderFolder(fd)) {
+    if (!SlowOrHeld() || !UnderFolder(fd)) {
         return;
     }
     char link[64];
@@ -216,12 +301,17 @@ static void OnFile(const char* what, int fd) {
 }
 
 static void OnPath(const char* what, int dirfd, const char* path) {
-    if (getenv("HALYX_FAULT_DIR") == NULL ||
-        (getenv("HALYX_FAULT_HOLD_WHEN") == NULL && getenv("HALYX_FAULT_OP_MS") == NULL)) {
-        return;
-    }
-    if (PathUnderFolder(dirfd, path)) {
+    if (SlowOrHeld() && PathAtUnderFolder(dirfd, path)) {
         Operation(what, path);
+    }
+}
+
+// A stat of a path, or of the file dirfd names when the path is empty.
+static void OnStat(int dirfd, const char* path, int flags) {
+    if (path != NULL && *path == '\0' && (flags & AT_EMPTY_PATH) != 0) {
+        OnFile("fstat", dirfd);
+    } else {
+        OnPath("stat", dirfd, path);
     }
 }
 
@@ -243,60 +333,235 @@ static void SlowWrite(int fd) {
     Pause(atol(ms));
 }
 
-// Writes and syncs: they may fail, hang or be slow.
-#define WRITE_FAULTS(name, fd)         \
-    do {                               \
-        const int error = Failing(fd); \
-        if (error != 0) {              \
-            errno = error;             \
-            return -1;                 \
-        }                              \
-        OnFile(name, fd);              \
-    } while (0)
-
 ssize_t write(int fd, const void* buffer, size_t count) {
-    WRITE_FAULTS("write", fd);
+    const int error = Failing(fd);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnFile("write", fd);
     SlowWrite(fd);
     return NEXT(write)(fd, buffer, count);
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
-    WRITE_FAULTS("pwrite", fd);
+    const int error = Failing(fd);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnFile("pwrite", fd);
     SlowWrite(fd);
     return NEXT(pwrite)(fd, buffer, count, offset);
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
-    WRITE_FAULTS("pwrite", fd);
+    const int error = Failing(fd);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnFile("pwrite", fd);
     SlowWrite(fd);
     return NEXT(pwrite64)(fd, buffer, count, offset);
 }
 
 int fsync(int fd) {
-    WRITE_FAULTS("fsync", fd);
+    const int error = Failing(fd);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnFile("fsync", fd);
     SlowSync(fd);
     return NEXT(fsync)(fd);
 }
 
 int fdatasync(int fd) {
-    WRITE_FAULTS("fdatasync", fd);
+    const int error = Failing(fd);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnFile("fdatasync", fd);
     SlowSync(fd);
     return NEXT(fdatasync)(fd);
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
+    const int error = FailingRead(fd);
+    if (error != 0) {
+        return Refused(error);
+    }
     OnFile("read", fd);
     return NEXT(read)(fd, buffer, count);
 }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+    const int error = FailingRead(fd);
+    if (error != 0) {
+        return Refused(error);
+    }
     OnFile("pread", fd);
     return NEXT(pread)(fd, buffer, count, offset);
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
+    const int error = FailingRead(fd);
+    if (error != 0) {
+        return Refused(error);
+    }
     OnFile("pread", fd);
     return NEXT(pread64)(fd, buffer, count, offset);
+}
+
+// The mode of an open that may create, as the C library's own open takes it.
+#define OPEN_MODE(flags, mode)                          \
+    do {                                                \
+        if (((flags) & (O_CREAT | __O_TMPFILE)) != 0) { \
+            va_list arguments;                          \
+            va_start(arguments, flags);                 \
+            mode = va_arg(arguments, mode_t);           \
+            va_end(arguments);                          \
+        }                                               \
+    } while (0)
+
+int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    OPEN_MODE(flags, mode);
+    const int error = FailingOpen(path, flags);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnPath("open", AT_FDCWD, path);
+    return NEXT(open)(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    OPEN_MODE(flags, mode);
+    const int error = FailingOpen(path, flags);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnPath("open", AT_FDCWD, path);
+    return NEXT(open64)(path, flags, mode);
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+    mode_t mode = 0;
+    OPEN_MODE(flags, mode);
+    const int error = path[0] == '/' ? FailingOpen(path, flags) : 0;
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnPath("open", folder, path);
+    return NEXT(openat)(folder, path, flags, mode);
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+    mode_t mode = 0;
+    OPEN_MODE(flags, mode);
+    const int error = path[0] == '/' ? FailingOpen(path, flags) : 0;
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnPath("open", folder, path);
+    return NEXT(openat64)(folder, path, flags, mode);
+}
+
+static int IsLockCommand(int command) {
+    return command == F_SETLK || command == F_SETLKW || command == F_GETLK ||
+           command == F_OFD_SETLK || command == F_OFD_SETLKW || command == F_OFD_GETLK;
+}
+
+// A record lock of a file under the folder fails while the fault names the locks.
+static int FailingLock(int fd, int command) {
+    if (!IsLockCommand(command)) {
+        return 0;
+    }
+    const int error = FaultFor(kLocks);
+    return error != 0 && UnderFolder(fd) ? error : 0;
+}
+
+// The third argument of fcntl, whatever it is, as the C library's own fcntl takes it.
+#define FCNTL_ARGUMENT(command, argument)    \
+    do {                                     \
+        va_list arguments;                   \
+        va_start(arguments, command);        \
+        argument = va_arg(arguments, void*); \
+        va_end(arguments);                   \
+    } while (0)
+
+int fcntl(int fd, int command, ...) {
+    void* argument = NULL;
+    FCNTL_ARGUMENT(command, argument);
+    const int error = FailingLock(fd, command);
+    if (error != 0) {
+        return Refused(error);
+    }
+    if (IsLockCommand(command)) {
+        OnFile("lock", fd);
+    }
+    return NEXT(fcntl)(fd, command, argument);
+}
+
+int fcntl64(int fd, int command, ...) {
+    void* argument = NULL;
+    FCNTL_ARGUMENT(command, argument);
+    const int error = FailingLock(fd, command);
+    if (error != 0) {
+        return Refused(error);
+    }
+    if (IsLockCommand(command)) {
+        OnFile("lock", fd);
+    }
+    return NEXT(fcntl64)(fd, command, argument);
+}
+
+// While new files fail for want of file entries, the folder's file system says none are left.
+static void NoEntriesLeft(struct statvfs* info) {
+    if (FaultFor(kCreates) != 0) {
+        info->f_ffree = 0;
+        info->f_favail = 0;
+    }
+}
+
+int statvfs(const char* path, struct statvfs* info) {
+    const int result = NEXT(statvfs)(path, info);
+    if (result == 0 && PathUnderFolder(path)) {
+        NoEntriesLeft(info);
+    }
+    return result;
+}
+
+int statvfs64(const char* path, struct statvfs64* info) {
+    const int result = NEXT(statvfs64)(path, info);
+    if (result == 0 && PathUnderFolder(path)) {
+        NoEntriesLeft((struct statvfs*)info);
+    }
+    return result;
+}
+
+int fstatvfs(int fd, struct statvfs* info) {
+    const int result = NEXT(fstatvfs)(fd, info);
+    if (result == 0 && UnderFolder(fd)) {
+        NoEntriesLeft(info);
+    }
+    return result;
+}
+
+int access(const char* path, int mode) {
+    const int error = ForeignFile(path);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnPath("access", AT_FDCWD, path);
+    return NEXT(access)(path, mode);
+}
+
+int faccessat(int folder, const char* path, int mode, int flags) {
+    const int error = path[0] == '/' ? ForeignFile(path) : 0;
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnPath("access", folder, path);
+    return NEXT(faccessat)(folder, path, mode, flags);
 }
 
 int close(int fd) {
@@ -329,76 +594,9 @@ int fchmod(int fd, mode_t mode) {
     return NEXT(fchmod)(fd, mode);
 }
 
-// Only the locks: the other commands ask nothing of the disk.
-int fcntl(int fd, int command, ...) {
-    va_list arguments;
-    va_start(arguments, command);
-    void* argument = va_arg(arguments, void*);
-    va_end(arguments);
-    if (command == F_SETLK || command == F_SETLKW || command == F_GETLK || command == F_OFD_SETLK ||
-        command == F_OFD_SETLKW || command == F_OFD_GETLK) {
-        OnFile("lock", fd);
-    }
-    return NEXT(fcntl)(fd, command, argument);
-}
-
-int fcntl64(int fd, int command, ...) {
-    va_list arguments;
-    va_start(arguments, command);
-    void* argument = va_arg(arguments, void*);
-    va_end(arguments);
-    if (command == F_SETLK || command == F_SETLKW || command == F_GETLK || command == F_OFD_SETLK ||
-        command == F_OFD_SETLKW || command == F_OFD_GETLK) {
-        OnFile("lock", fd);
-    }
-    return NEXT(fcntl64)(fd, command, argument);
-}
-
 int flock(int fd, int operation) {
     OnFile("lock", fd);
     return NEXT(flock)(fd, operation);
-}
-
-// open's mode is there only when the flags make a file.
-static mode_t ModeOf(int flags, va_list arguments) {
-    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t)
-                                                                      : 0;
-}
-
-int open(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
-    OnPath("open", AT_FDCWD, path);
-    return NEXT(open)(path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
-    OnPath("open", AT_FDCWD, path);
-    return NEXT(open64)(path, flags, mode);
-}
-
-int openat(int dirfd, const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
-    OnPath("open", dirfd, path);
-    return NEXT(openat)(dirfd, path, flags, mode);
-}
-
-int openat64(int dirfd, const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
-    OnPath("open", dirfd, path);
-    return NEXT(openat64)(dirfd, path, flags, mode);
 }
 
 FILE* fopen(const char* path, const char* mode) {
@@ -431,15 +629,6 @@ int lstat64(const char* path, struct stat64* buffer) {
     return NEXT(lstat64)(path, buffer);
 }
 
-// A stat of a path, or of the file dirfd names when the path is empty.
-static void OnStat(int dirfd, const char* path, int flags) {
-    if (path != NULL && *path == '\0' && (flags & AT_EMPTY_PATH) != 0) {
-        OnFile("fstat", dirfd);
-    } else {
-        OnPath("stat", dirfd, path);
-    }
-}
-
 int fstatat(int dirfd, const char* path, struct stat* buffer, int flags) {
     OnStat(dirfd, path, flags);
     return NEXT(fstatat)(dirfd, path, buffer, flags);
@@ -453,16 +642,6 @@ int fstatat64(int dirfd, const char* path, struct stat64* buffer, int flags) {
 int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* buffer) {
     OnStat(dirfd, path, flags);
     return NEXT(statx)(dirfd, path, flags, mask, buffer);
-}
-
-int access(const char* path, int mode) {
-    OnPath("access", AT_FDCWD, path);
-    return NEXT(access)(path, mode);
-}
-
-int faccessat(int dirfd, const char* path, int mode, int flags) {
-    OnPath("access", dirfd, path);
-    return NEXT(faccessat)(dirfd, path, mode, flags);
 }
 
 int unlink(const char* path) {

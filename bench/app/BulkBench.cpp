@@ -4,6 +4,9 @@
 //   extension list   the first extension list of 50,000 entries (the sign-in), then the same
 //                    list again with every hundredth name changed
 //   voice mail       a mailbox of 10,000 messages, then the same list with half of them heard
+//   large mailbox    a mailbox of 100,000 messages, another 100,000 in its place, then ten: the
+//                    GUI thread's longest stretch for each, and what stays resident once the
+//                    large lists have gone
 //   sign-in          5,000 and 10,000 watched extensions: from the connect to every card
 //                    subscribed and drawn, the GUI thread's longest stretch and its processor
 //                    time per card (the cost of a card must not grow with the cards there are)
@@ -183,12 +186,12 @@ json Extensions(int count, const std::string& suffix) {
     return list;
 }
 
-json Mailbox(int count, int heard) {
+json Mailbox(int count, int heard, int firstId = 0) {
     json messages = json::array();
-    for (int id = 0; id < count; ++id) {
+    for (int id = firstId; id < firstId + count; ++id) {
         messages.push_back({{"MsgID", id},
                             {"Type", 1},
-                            {"State", id < heard ? 1 : 0},
+                            {"State", id - firstId < heard ? 1 : 0},
                             {"StartTime", 1797101978 - 60 * ((id * 7919) % 20000)},
                             {"Duration", 3 + id % 60},
                             {"Size", 1000},
@@ -196,6 +199,37 @@ json Mailbox(int count, int heard) {
                                           std::to_string(5000 + id) + "@127.0.0.1"}});
     }
     return messages;
+}
+
+// A console started for a run with its mailbox subscribed (it subscribes the operator's voice
+// mail once its extension list is taken), or none when it could not start or never subscribed
+// (the run is skipped then).
+struct MailboxConsole {
+    std::unique_ptr<BulkConsole> console;
+    RecordedDocument mail;
+};
+
+std::optional<MailboxConsole> StartWithMailbox(benchmark::State& state) {
+    MailboxConsole started{StartConsole(state), {}};
+    if (!started.console) {
+        return std::nullopt;
+    }
+    BulkConsole& console = *started.console;
+    CCallManager& manager = console.Manager();
+    console.Take(*console.Subscription(6), "extlistarrived", Extensions(4, ""),
+                 [&] { return manager.RegistrationState() == 2; });
+    std::optional<RecordedDocument> mail;
+    if (!ServeUntil(
+            [&] {
+                mail = console.Subscription(10);
+                return mail.has_value();
+            },
+            kBound)) {
+        state.SkipWithError("the mailbox was never subscribed to");
+        return std::nullopt;
+    }
+    started.mail = std::move(*mail);
+    return started;
 }
 
 // The worst of the runs: the operator meets the worst.
@@ -255,24 +289,12 @@ void VoiceMailList(benchmark::State& state) {
     Worst first;
     Worst heard;
     for (auto _ : state) {
-        const std::unique_ptr<BulkConsole> started = StartConsole(state);
+        const std::optional<MailboxConsole> started = StartWithMailbox(state);
         if (!started) {
             return;
         }
-        BulkConsole& console = *started;
-        CCallManager& manager = console.Manager();
-        console.Take(*console.Subscription(6), "extlistarrived", Extensions(4, ""),
-                     [&] { return manager.RegistrationState() == 2; });
-        std::optional<RecordedDocument> mail;
-        if (!ServeUntil(
-                [&] {
-                    mail = console.Subscription(10);
-                    return mail.has_value();
-                },
-                kBound)) {
-            state.SkipWithError("the mailbox was never subscribed to");
-            return;
-        }
+        BulkConsole& console = *started->console;
+        const RecordedDocument* mail = &started->mail;
         const VoiceMailRows& rows = console.VoiceMail().List()->MailRows();
         first.Add(console.Take(*mail, "vmlistarrived", Mailbox(kMessages, 0), [&] {
             return rows.Get().size() == static_cast<size_t>(kMessages);
@@ -288,6 +310,57 @@ void VoiceMailList(benchmark::State& state) {
 BENCHMARK(VoiceMailList)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The process's resident memory now, in megabytes.
+double ResidentMegabytes();
+// What the program's allocations hold now, in megabytes.
+double HeldMegabytes();
+
+// A mailbox of 100,000 messages, then another 100,000 in its place (every message replaced),
+// then one of ten: the GUI thread's longest stretch and work for each, and the memory resident
+// and held before the first, with it, and once the ten have replaced the large lists.
+void LargeMailbox(benchmark::State& state) {
+    constexpr int kLarge = 100000;
+    constexpr int kSmall = 10;
+    Worst first;
+    Worst replaced;
+    Worst small;
+    for (auto _ : state) {
+        const std::optional<MailboxConsole> started = StartWithMailbox(state);
+        if (!started) {
+            return;
+        }
+        BulkConsole& console = *started->console;
+        const RecordedDocument* mail = &started->mail;
+        const VoiceMailRows& rows = console.VoiceMail().List()->MailRows();
+        const auto settle = [] {
+            const Clock::time_point until = Clock::now() + std::chrono::seconds(1);
+            ServeUntil([&] { return Clock::now() >= until; }, kBound);
+        };
+        settle();
+        const double baseResident = ResidentMegabytes();
+        const double baseHeld = HeldMegabytes();
+        first.Add(console.Take(*mail, "vmlistarrived", Mailbox(kLarge, 0),
+                               [&] { return rows.Get().size() == static_cast<size_t>(kLarge); }));
+        settle();
+        const double largeResident = ResidentMegabytes();
+        // Every row replaced: the rows held change once, in one go.
+        const uint64_t held = rows.Changes();
+        replaced.Add(console.Take(*mail, "vmlistarrived", Mailbox(kLarge, 0, kLarge), [&] {
+            return rows.Changes() != held && rows.Get().size() == static_cast<size_t>(kLarge);
+        }));
+        small.Add(console.Take(*mail, "vmlistarrived", Mailbox(kSmall, 0, 3 * kLarge),
+                               [&] { return rows.Get().size() == static_cast<size_t>(kSmall); }));
+        settle();
+        state.counters["base_MB"] = baseResident;
+        state.counters["large_MB"] = largeResident;
+        state.counters["after_MB"] = ResidentMegabytes();
+        state.counters["held_after_MB"] = HeldMegabytes() - baseHeld;
+    }
+    first.Report(state, "first_");
+    replaced.Report(state, "replaced_");
+    small.Report(state, "small_");
+}
+BENCHMARK(LargeMailbox)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 double ResidentMegabytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -299,8 +372,7 @@ double ResidentMegabytes() {
     return 0;
 }
 
-// What the program's allocations hold now, in megabytes: the memory in use, not what the
-// allocator keeps aside for later.
+// The memory in use, not what the allocator keeps aside for later.
 double HeldMegabytes() {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
@@ -420,6 +492,27 @@ const BenchGoals kGoals([](const FigureReporter& figures) {
                "again_");
     PrintTaken(figures, "VoiceMailList", "a mailbox of 10,000 voice-mail messages", "first_");
     PrintTaken(figures, "VoiceMailList", "the same mailbox, half of it heard", "heard_");
+    PrintTaken(figures, "LargeMailbox", "a mailbox of 100,000 voice-mail messages", "first_");
+    PrintTaken(figures, "LargeMailbox", "another 100,000 in its place", "replaced_");
+    PrintTaken(figures, "LargeMailbox", "ten messages in place of the 100,000", "small_");
+    {
+        const auto base = figures.Counter("LargeMailbox", "base_MB");
+        const auto large = figures.Counter("LargeMailbox", "large_MB");
+        const auto after = figures.Counter("LargeMailbox", "after_MB");
+        if (base && large && after) {
+            std::printf(
+                "a mailbox of 100,000 and then ten: resident %.0f MB before, %.0f MB with the "
+                "100,000, %.0f MB once ten replaced them\n",
+                *base, *large, *after);
+        }
+        PrintGoal(
+            "the memory a mailbox of 100,000 took given back once ten replace it: at most a "
+            "tenth of it stays resident",
+            base && large && after && *large > *base
+                ? std::optional<double>(100 * (*after - *base) / (*large - *base))
+                : std::nullopt,
+            GoalBound::AtMost, 10, "%.0f %%");
+    }
 
     for (const char* watched : {"5000", "10000"}) {
         const std::string name = std::string("SignInWatched/") + watched;

@@ -157,7 +157,11 @@ TEST_F(HistoryDiskFailure, AReadOnlyProfileRefusesTheMessagesItCannotStore) {
     EXPECT_EQ(answer->params, json::array({"7001", false, 4}));
     EXPECT_TRUE(Store().GetMessages().empty());
     ASSERT_EQ(Notices().size(), 1u);
-    EXPECT_NE(Notices().front()->text().indexOf("readonly"), -1)
+    // The file system's own cause where it is one; SQLite's words where only its files are
+    // opened read-only.
+    EXPECT_NE(Notices().front()->text().indexOf(disk->IsReal() ? "the disk is read-only"
+                                                               : "readonly database"),
+              -1)
         << Notices().front()->text().toStdString();
 
     ExitConsole();

@@ -285,6 +285,18 @@ protected:
         EXPECT_NE(newLink.link, onTheLink.link);
         return newLink;
     }
+    // The message comes on the link, whose end the console knows before the disk confirms the
+    // message's commit; then the commit, and the message listed.
+    void CommitAfterTheLinkEnded() {
+        disk->HoldAllButThisThread();
+        SendMessage("7301", onTheLink);
+        ASSERT_TRUE(
+            ProcessUntil([&] { return disk->WaitForHeldSync(std::chrono::milliseconds(0)); }));
+        EndTheLink();
+        disk->Release();
+        const CHistoryManager& history = *app->GetProfile()->GetHistoryManager();
+        ASSERT_TRUE(ProcessUntil([&] { return history.GetMessages().size() == 1; }));
+    }
     void ExpectStoredAndAnsweredOnce(int since, const SendOptions& newLink) {
         ASSERT_TRUE(ProcessUntil([&] { return Taken(since) >= 1; }));
         // Anything more the console would say has gone out by the time a second answer would.
@@ -305,14 +317,21 @@ protected:
 };
 
 TEST_F(MessagesAcrossANewLink, CommittedWhileTheLinkIsDownAndSentAgainAfter) {
-    disk->HoldAllButThisThread();
     const int since = exchange.NextIndex();
-    SendMessage("7301", onTheLink);
-    ASSERT_TRUE(ProcessUntil([&] { return disk->WaitForHeldSync(std::chrono::milliseconds(0)); }));
-    EndTheLink();
-    disk->Release();
-    const CHistoryManager& history = *app->GetProfile()->GetHistoryManager();
-    ASSERT_TRUE(ProcessUntil([&] { return history.GetMessages().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(CommitAfterTheLinkEnded());
+    const SendOptions newLink = NewLink();
+    SendMessage("7302", newLink);
+    ExpectStoredAndAnsweredOnce(since, newLink);
+}
+
+// The same when the console is closed before the exchange sends the message again: what never
+// reached the exchange is kept with the history, so the sending after the next start is answered
+// and not stored a second time.
+TEST_F(MessagesAcrossANewLink, CommittedWhileTheLinkIsDownAndSentAgainAfterTheNextStart) {
+    const int since = exchange.NextIndex();
+    ASSERT_NO_FATAL_FAILURE(CommitAfterTheLinkEnded());
+    ExitConsole();
+    RestartConsole();
     const SendOptions newLink = NewLink();
     SendMessage("7302", newLink);
     ExpectStoredAndAnsweredOnce(since, newLink);

@@ -88,24 +88,6 @@ protected:
         ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
     }
 
-    // The own telephone's dialog of call 7019 in a state: 2 ringing, 4 talking, 3 ended.
-    void OwnDialog(int state) {
-        auto dialogs = WaitSubscription(3, std::to_string(kOperator));
-        ASSERT_TRUE(dialogs.has_value());
-        json entry = {{"CallID", "7019"},
-                      {"CallGUID", "guid-7019"},
-                      {"CallType", 0},
-                      {"DlgState", state},
-                      {"Dir", 0},
-                      {"CallState", 0},
-                      {"Dur", 0},
-                      {"Remote", "\"Tia\" <sip:219@127.0.0.1>"},
-                      {"Local", "sip:200@127.0.0.1"}};
-        SendOptions options;
-        options.link = dialogs->link;
-        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                    json::array({dialogs->id, json::array({entry})}), options));
-    }
     // Tia's call rang the operator's telephone and she answered it there: the console splits it.
     void TiaAnsweredOnTheTelephone() {
         OwnDialog(2);

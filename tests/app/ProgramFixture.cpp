@@ -105,6 +105,7 @@ void WholeProgram::StartExchange(const json& extra) {
     options.scenario.update(extra);
     options.tlsCert = exchangeCert;
     options.tlsKey = exchangeKey;
+    options.tlsFront = exchangeTlsFront;
     ASSERT_TRUE(exchange.Start(options)) << exchange.LastError();
 }
 
@@ -221,6 +222,24 @@ void WholeProgram::OwnPresence(const std::string& status) {
     ASSERT_TRUE(exchange.Notify(kCallService + "prslistarrived",
                                 json::array({{{"Status", status}, {"DND", 0}}, presence->id}),
                                 options));
+}
+
+void WholeProgram::OwnDialog(int state) {
+    auto dialogs = WaitSubscription(3, std::to_string(kOperator));
+    ASSERT_TRUE(dialogs.has_value());
+    json entry = {{"CallID", "7019"},
+                  {"CallGUID", "guid-7019"},
+                  {"CallType", 0},
+                  {"DlgState", state},
+                  {"Dir", 0},
+                  {"CallState", 0},
+                  {"Dur", 0},
+                  {"Remote", "\"Tia\" <sip:219@127.0.0.1>"},
+                  {"Local", "sip:200@127.0.0.1"}};
+    SendOptions options;
+    options.link = dialogs->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({dialogs->id, json::array({entry})}), options));
 }
 
 std::optional<RecordedDocument> WholeProgram::WaitSubscription(int type,

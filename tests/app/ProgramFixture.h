@@ -114,6 +114,9 @@ protected:
     std::optional<RecordedDocument> WaitDocument(const nlohmann::json& match, int since = 0);
     // The operator's own presence, as the exchange reports it on the own subscription.
     void OwnPresence(const std::string& status);
+    // The own telephone's dialog of Tia's (219) call 7019, which rang the telephone, in a state
+    // (2 ringing, 4 talking, 3 ended), as the exchange reports it on the own dialog subscription.
+    void OwnDialog(int state);
     // The console's latest subscription of that type (for that extension, when one is named),
     // waited for as WaitDocument waits. Its request names the id a notice quotes and the link a
     // notice goes on: the console opens further links for its file transfers.
@@ -187,6 +190,8 @@ protected:
     // Both set: StartExchange takes TLS links only, with this certificate and key.
     std::string exchangeCert;
     std::string exchangeKey;
+    // With both set: the TLS links end at the exchange's TLS front (TestExchangeOptions::tlsFront).
+    bool exchangeTlsFront = false;
     TestExchange exchange;
     // The profile's update server: a loopback port that refuses, so that the console's check for
     // updates never looks up or reaches the vendor's server.

@@ -226,7 +226,7 @@ TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     // The operator dials while the messenger holds the focus.
     auto* number = Dialer().findChild<CAddressTextBox*>("dialerAddress");
     ASSERT_NE(number, nullptr);
-    Dialer().SetPhoneNumber("201", "", 0);
+    Dialer().SetPhoneNumber("201", "", NumberMode::kServiceKey);
     ASSERT_EQ(number->Text(), "201");
     heard.clear();
     DialerButton(DialerId::kCall).click();
@@ -926,7 +926,7 @@ TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLangu
     ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
 
     // A call placed and ended by the party.
-    Dialer().SetPhoneNumber("201", "", 0);
+    Dialer().SetPhoneNumber("201", "", NumberMode::kServiceKey);
     heard.clear();
     DialerButton(DialerId::kCall).click();
     PlacedCall("tel:201");
@@ -1282,7 +1282,7 @@ TEST_P(SpokenPaneEntry, ThePanesStatusIsHeardOnceAsTheKeyboardComesIn) {
 
     // A call dialled from the box: the keyboard goes to the pane as the box hides, and the
     // call's progress is heard once.
-    ASSERT_EQ(Dialer().SetPhoneNumber("201", "", 0), 1);
+    ASSERT_EQ(Dialer().SetPhoneNumber("201", "", NumberMode::kServiceKey), 1);
     auto* box = Dialer().findChild<CAddressTextBox*>("dialerAddress");
     ASSERT_TRUE(ProcessUntil([&] { return box->isVisible(); }));
     box->Inner()->setFocus(Qt::OtherFocusReason);

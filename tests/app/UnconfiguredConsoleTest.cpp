@@ -1,7 +1,12 @@
 // A console whose server the operator has not set connects nowhere, whatever the operator presses,
 // and a console whose settings could not be read says so, keeps them aside and counts as not set
 // up, with its history kept.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLabel>
 #include <QTest>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,15 +16,18 @@
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
 #include "calls/ConnectionStatus.h"
+#include "cards/CHalyxWatchView.h"
 #include "controls/CHalyxButton.h"
 #include "dialer/CHalyxDialer.h"
 #include "frame/CMainFrame.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
+#include "resources/Resources.h"
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
+#include "support/DiskFaults.h"
 #include "support/LogTail.h"
 #include "support/ProfileDamage.h"
 
@@ -31,8 +39,13 @@ class UnconfiguredConsole : public WholeProgram {
 protected:
     // The profile StartConsole would write, changed by edit while the console is closed, then
     // the console started on it with its message boxes read here.
-    void StartOnEditedProfile(const std::function<void(const std::string& profileFolder)>& edit) {
+    // dataFolder: where the profile lies, when not in the test's folder.
+    void StartOnEditedProfile(const std::function<void(const std::string& profileFolder)>& edit,
+                              const std::string& dataFolder = std::string()) {
         CHalyxApp::Setup setup = ConsoleSetup();
+        if (!dataFolder.empty()) {
+            setup.appDataFolder = dataFolder;
+        }
         WriteConsoleProfile(setup);
         edit(setup.appDataFolder + std::to_string(kOperator) + "/");
         setup.messageBox = [this](const std::string& text) { told.push_back(text); };
@@ -138,6 +151,98 @@ TEST_F(UnconfiguredConsole, SettingsThatCannotBeReadAreToldKeptAsideAndCountAsNo
     stored.Sql("SELECT count(*) AS n FROM calls;");
     ASSERT_TRUE(stored.FetchRow());
     EXPECT_EQ(stored.GetColumnInt("n"), 20);
+}
+
+// A store the console cannot open at the start is told then, before the first call or the first
+// OK meets it, with its cause and the file: settings or history another user owns (a console run
+// once as root) with the command that makes them the operator's again, a folder at the history's
+// name. Settings that could not be read are never taken for a new profile: no wizard offers to
+// write over them, nothing connects, the card area says why, and the file stays as it was.
+TEST_F(UnconfiguredConsole, AFileThatCannotBeOpenedIsToldAtTheStartAndNeverTakenForAFirstStart) {
+    if (!DiskFaults::InChild()) {
+        DiskFaults::RunThisTestInChild();
+        return;
+    }
+    struct Row {
+        const char* what;
+        const char* file;
+        bool folder;  // else the file is another user's
+        bool settings;
+        std::vector<std::string> says;
+    };
+    const Row rows[] = {
+        {"settings of another user",
+         "config.db",
+         false,
+         true,
+         {"belong to the user 4242, not to you (root)", "not taken for a new one",
+          "sudo chown -R root: '"}},
+        {"a history of another user",
+         "history.db",
+         false,
+         false,
+         {"belongs to the user 4242, not to you (root)", "sudo chown -R root: '"}},
+        {"a folder at the history's name",
+         "history.db",
+         true,
+         false,
+         {"could not be opened when the console started", "it is a folder, not a file"}},
+    };
+    StartExchange();
+    DiskFaults::Fail(EACCES, "opens");
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (app) {
+            app->ExitInstance();
+            app.reset();
+        }
+        told.clear();
+        const std::string data = DiskFaults::Folder() + "/" + std::to_string(++n) + "/";
+        std::string path;
+        std::string before;
+        StartOnEditedProfile(
+            [&](const std::string& folder) {
+                path = folder + row.file;
+                if (row.folder) {
+                    fs::remove(path);
+                    fs::create_directory(path);
+                    return;
+                }
+                ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0)
+                    << "the test gives the file to another user: it runs as root";
+                before = ReadWholeFile(path);
+            },
+            data);
+        ASSERT_TRUE(app);
+        ASSERT_EQ(told.size(), 1u) << "told at the start: " << told.size();
+        EXPECT_NE(told[0].find(path), std::string::npos) << told[0];
+        for (const std::string& words : row.says) {
+            EXPECT_NE(told[0].find(words), std::string::npos) << words << " in: " << told[0];
+        }
+        if (!row.folder) {
+            // The command names the profile's folder, quoted for the shell.
+            const std::string folder = path.substr(0, path.rfind('/'));
+            EXPECT_NE(told[0].find("sudo chown -R root: '" + folder + "'"), std::string::npos)
+                << told[0];
+        }
+        EXPECT_FALSE(ConnectTimerOpensTheWizard()) << "taken for a first start";
+        if (row.settings) {
+            EXPECT_EQ(Link(), ConnectionState::Disconnected);
+            EXPECT_NE(Log().find("Not connecting: the settings could not be read"),
+                      std::string::npos);
+            auto* line = WatchView().findChild<QLabel*>("setUpNoticeLine");
+            ASSERT_NE(line, nullptr);
+            EXPECT_TRUE(line->isVisible());
+            EXPECT_EQ(line->text(), Resources::String(4547));
+        }
+        if (!row.folder) {
+            app->ExitInstance();
+            app.reset();
+            ASSERT_EQ(::chown(path.c_str(), ::geteuid(), ::getegid()), 0);
+            EXPECT_EQ(ReadWholeFile(path), before) << "written to";
+        }
+    }
 }
 
 }  // namespace

@@ -52,8 +52,10 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 class FileViews : public FileViewServices {
 public:
-    void OnVMListArrived(const std::vector<VoiceMailInfo>& messages) override {
-        lists.push_back(messages);
+    void OnVMListArrived(std::vector<VoiceMailInfo> messages,
+                         std::vector<std::unique_ptr<VoiceMailRow>> prepared) override {
+        shown.push_back(std::move(prepared));
+        lists.push_back(std::move(messages));
     }
     void SetActiveRow(int flag, int32_t id) override {
         rows.push_back(std::to_string(flag) + " " + std::to_string(id));
@@ -65,6 +67,8 @@ public:
     void RebuildContactRows(int flag) override { rebuilt.push_back(flag); }
 
     std::vector<std::vector<VoiceMailInfo>> lists;
+    // The rows the pane shows, made where each list arrived.
+    std::vector<std::vector<std::unique_ptr<VoiceMailRow>>> shown;
     std::vector<std::string> rows;
     std::vector<std::string> notPlayed;
     std::vector<int> rebuilt;
@@ -395,7 +399,8 @@ TEST_F(CallManagerLinkTest, VoiceMailListOfTheMailSubscriptionReachesThePane) {
     const uint64_t mail = c.manager.VoiceMailSubscription();
     ASSERT_NE(mail, 0u);
     const auto list = Json(R"([{"MsgID": 7, "Type": 1, "State": 258, "StartTime": 1797101978,
-                                 "Duration": 12, "Size": 4000, "Owner": "200"}])");
+                                 "Duration": 12, "Size": 4000,
+                                 "Owner": "\"Ann &amp; Co\" 201@pbx"}])");
     ASSERT_TRUE(Notify("vmlistarrived", nlohmann::json::array({std::to_string(mail + 1), list})));
     ASSERT_TRUE(Notify("vmlistarrived", nlohmann::json::array({std::to_string(mail), list})));
     ASSERT_TRUE(c.Until([&] { return !c.views.lists.empty(); }));
@@ -405,6 +410,12 @@ TEST_F(CallManagerLinkTest, VoiceMailListOfTheMailSubscriptionReachesThePane) {
     EXPECT_EQ(c.views.lists[0][0].msgId, 7);
     EXPECT_EQ(c.views.lists[0][0].state, 2u);
     EXPECT_EQ(c.views.lists[0][0].size, 4000);
+    ASSERT_EQ(c.views.shown.at(0).size(), 1u);
+    const VoiceMessage& shown = c.views.shown[0][0]->message;
+    EXPECT_EQ(shown.id, 7);
+    EXPECT_EQ(shown.state, 2);
+    EXPECT_EQ(shown.caller.name, "Ann & Co");
+    EXPECT_EQ(shown.caller.userPart, "201");
 }
 
 // Asking to play a message that is not here downloads it in a raw phase on a second link and

@@ -10,6 +10,7 @@
 
 #include "CallsTestSupport.h"
 #include "link/TlsRefusal.h"
+#include "protocol/MethodTable.h"
 #include "support/CapturedLog.h"
 #include "support/SilentPeer.h"
 #include "support/TestExchange.h"
@@ -42,6 +43,21 @@ protected:
         options.tlsCert = cert;
         options.tlsKey = key;
         return exchange_.Start(options);
+    }
+
+    // The exchange behind its TLS front, which can flood a secure link with key updates (TLS 1.3)
+    // or ask it to renegotiate (TLS 1.2 at most); client signed in through it.
+    void SignInThroughFront(ExtCCManager& client, bool tls12Only = false) {
+        TestExchangeOptions options;
+        options.scenario = Json(R"({"users": {"200": "secret"}})");
+        options.tlsCert = certificates_->serverCert;
+        options.tlsKey = certificates_->serverKey;
+        options.tlsFront = true;
+        options.tls12Only = tls12Only;
+        ASSERT_TRUE(exchange_.Start(options)) << exchange_.LastError();
+        client.SetSecureConnection(true);
+        ASSERT_TRUE(Connect(client, exchange_.Port()));
+        ASSERT_TRUE(exchange_.WaitLink("signed_in").has_value());
     }
 
     static TestCertificates* certificates_;
@@ -227,6 +243,62 @@ TEST_F(TlsLinkTest, AHandshakeThatGetsNoAnswerIsToldAsWhatHappened) {
             EXPECT_EQ(text.find("refused"), std::string::npos) << text;
         }
     }
+}
+
+// An exchange that sends key updates without end, and nothing else, has the link to itself: the
+// console ends the link after a bounded number of them, tells why as a secure-connection error,
+// and fails what was waiting to go, instead of reading key updates for as long as they come
+// while a request waits behind them. A flood that asks the console to update its own keys too
+// (an answer for every one) is bounded alike.
+TEST_F(TlsLinkTest, AFloodOfKeyUpdatesEndsTheLinkAndSaysWhy) {
+    for (const bool requested : {false, true}) {
+        SCOPED_TRACE(requested ? "each asks for the console's key update" : "plain key updates");
+        exchange_.Stop();
+        CapturedLog log;
+        RecordingOwner owner;
+        ExtCCManager client(&owner);
+        SignInThroughFront(client);
+        ASSERT_TRUE(exchange_.FloodKeyUpdates(0, 0, requested)) << exchange_.LastError();
+        auto waiter = RequestWaiter::Create(client.GetClock());
+        client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 700), waiter));
+        ASSERT_TRUE(owner.WaitFor("disconnected")) << "the flood never ended the link";
+        EXPECT_EQ(owner.Events("disconnected")[0].code, 4);
+        EXPECT_EQ(client.GetTlsRefusal(), TlsRefusal::HandshakeFlood);
+        EXPECT_TRUE(WaitReleased(*waiter));
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("the exchange flooded the secure link with handshake messages"),
+                  std::string::npos)
+            << text;
+    }
+}
+
+// Key updates with documents between them are no flood: however many come, the link stays and
+// a request queued meanwhile reaches the exchange while they go on.
+TEST_F(TlsLinkTest, RequestsPassKeyUpdatesThatComeWithData) {
+    RecordingOwner owner;
+    ExtCCManager client(&owner);
+    SignInThroughFront(client);
+    ASSERT_TRUE(exchange_.FloodKeyUpdates(0, 8, true)) << exchange_.LastError();
+    // Far more than any bound on key updates in a row.
+    ASSERT_TRUE(WaitUntil([&] { return exchange_.KeyUpdatesSent().value_or(0) >= 2000; }))
+        << exchange_.LastError();
+    const int since = exchange_.NextIndex();
+    client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 701)));
+    EXPECT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", "701"}}, since));
+    ASSERT_TRUE(exchange_.StopKeyUpdates());
+    EXPECT_TRUE(owner.Events("disconnected").empty());
+    EXPECT_EQ(client.GetLinkState(), LinkState::Ready);
+}
+
+// The console never renegotiates a TLS 1.2 link: a renegotiation the exchange asks for is
+// refused, so that nobody can make it run handshake after handshake.
+TEST_F(TlsLinkTest, ARenegotiationIsRefused) {
+    RecordingOwner owner;
+    ExtCCManager client(&owner);
+    SignInThroughFront(client, true);
+    const std::optional<bool> renegotiated = exchange_.Renegotiate();
+    ASSERT_TRUE(renegotiated.has_value()) << exchange_.LastError();
+    EXPECT_FALSE(*renegotiated);
 }
 
 // An exchange that resets a secure link just after the sign-in, while the client still writes

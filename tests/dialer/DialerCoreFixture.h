@@ -76,10 +76,11 @@ public:
     bool Running(uint32_t id) const { return timers.count(id) != 0; }
 
     // The main frame's answer to a request, recorded.
-    int64_t AskFrame(DialerOutcome::FrameRequest request, WatchedPhone& phone, int mode) override {
+    int64_t AskFrame(DialerOutcome::FrameRequest request, WatchedPhone& phone,
+                     NumberMode mode) override {
         const bool park = request == DialerOutcome::FrameRequest::ParkOrPickup;
         frameRequests.push_back((park ? "park " : "call ") + phone.number + " " +
-                                std::to_string(mode));
+                                std::to_string(static_cast<int>(mode)));
         return frameAnswer;
     }
     void ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon) override {

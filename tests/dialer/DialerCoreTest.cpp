@@ -67,6 +67,45 @@ TEST_F(DialerCoreTest, DialledNumbersAreRewrittenByTheRules) {
     EXPECT_TRUE(host.address.empty());
 }
 
+// What the pane would take a handed number for: one of the operator's services (named by her key,
+// empty for a code of no key), as it stands or as her dial rules make it where they apply; a
+// number otherwise.
+TEST_F(DialerCoreTest, AHandedNumberIsNamedAsTheServiceThePaneWouldRun) {
+    routing.routeEnable = 1;
+    // 88 then anything: the 88 gives way to a star. A key of the operator's has a code without one.
+    routing.rules = {{"88*", 2, "*", "", ""}};
+    config.GetProgKeyList().keys.push_back({"Night service", "7788", "Night", 99});
+    struct Row {
+        const char* number;
+        NumberMode mode;
+        const char* service;  // null: dialled as a number
+    };
+    const Row rows[] = {
+        {"*91201", NumberMode::kOperatorCall, "Listen in"},
+        {"*92201", NumberMode::kDialAsIs, "Whisper"},
+        {"*93201", NumberMode::kShow, "Barge in"},
+        {"*72", NumberMode::kCall, "Do Not Disturb"},
+        {"*0", NumberMode::kDialAsIs, "Voice Mail"},
+        {"*123", NumberMode::kDialAsIs, ""},
+        {"7788", NumberMode::kDialAsIs, "Night service"},
+        {"8812", NumberMode::kOperatorCall, ""},
+        {"8891201", NumberMode::kShow, "Listen in"},
+        {"8891201", NumberMode::kDialAsIs, nullptr},
+        {"201", NumberMode::kOperatorCall, nullptr},
+        {"72", NumberMode::kOperatorCall, nullptr},
+        {"201*72", NumberMode::kDialAsIs, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.number) + " mode " +
+                     std::to_string(static_cast<int>(row.mode)));
+        const std::optional<std::string> service = core.ServiceOf(row.number, row.mode);
+        ASSERT_EQ(service.has_value(), row.service != nullptr);
+        if (row.service != nullptr) {
+            EXPECT_EQ(*service, row.service);
+        }
+    }
+}
+
 TEST_F(DialerCoreTest, FailedCallKeepsTheNumberAndFreesTheSlot) {
     GoOnline();
     requests.refuse = {"createcall"};
@@ -124,7 +163,7 @@ TEST_F(DialerCoreTest, SetPhoneNumberModes) {
     enum Situation { kNoCall, kJoined, kAwaitingTransfer, kAwaitingVoiceMailTransfer };
     struct Row {
         Situation situation;
-        int mode;
+        NumberMode mode;
         bool accepted;
         int32_t activeSlot;
         const char* box;
@@ -132,20 +171,21 @@ TEST_F(DialerCoreTest, SetPhoneNumberModes) {
         bool transferScheduled;
     };
     const Row rows[] = {
-        {kNoCall, -1, false, 0, "555", -1, false},
-        {kNoCall, 0, true, 0, "555", -1, false},
-        {kNoCall, 9, true, 0, "555", -1, false},
-        {kJoined, -1, false, 1, "555", 0, false},
-        {kJoined, 0, true, 1, "555", 0, false},
-        {kJoined, 2, true, 1, "555", 0, false},
-        {kAwaitingTransfer, -1, false, 0, "555", 1, false},
-        {kAwaitingTransfer, 0, false, 0, "555", 1, true},
-        {kAwaitingTransfer, 2, false, 0, "", 1, false},
-        {kAwaitingTransfer, 9, false, 0, "555", 2, true},
-        {kAwaitingVoiceMailTransfer, 9, false, 0, "555", 1, true},
+        {kNoCall, NumberMode::kShow, false, 0, "555", -1, false},
+        {kNoCall, NumberMode::kServiceKey, true, 0, "555", -1, false},
+        {kNoCall, NumberMode::kOperatorCall, true, 0, "555", -1, false},
+        {kJoined, NumberMode::kShow, false, 1, "555", 0, false},
+        {kJoined, NumberMode::kServiceKey, true, 1, "555", 0, false},
+        {kJoined, NumberMode::kDialAsIs, true, 1, "555", 0, false},
+        {kAwaitingTransfer, NumberMode::kShow, false, 0, "555", 1, false},
+        {kAwaitingTransfer, NumberMode::kServiceKey, false, 0, "555", 1, true},
+        {kAwaitingTransfer, NumberMode::kDialAsIs, false, 0, "", 1, false},
+        {kAwaitingTransfer, NumberMode::kOperatorCall, false, 0, "555", 2, true},
+        {kAwaitingVoiceMailTransfer, NumberMode::kOperatorCall, false, 0, "555", 1, true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::to_string(row.situation) + " mode " + std::to_string(row.mode));
+        SCOPED_TRACE(std::to_string(row.situation) + " mode " +
+                     std::to_string(static_cast<int>(row.mode)));
         ResetSlots();
         requests.nextId = 1001;
         if (row.situation != kNoCall) {
@@ -300,13 +340,13 @@ TEST_F(DialerCoreTest, SixCallsFillTheSlotsAndASeventhFindsNone) {
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(core.GetNextFreeGuiID(), i);
-        EXPECT_TRUE(core.SetPhoneNumber(std::to_string(300 + i), "", 0));
+        EXPECT_TRUE(core.SetPhoneNumber(std::to_string(300 + i), "", NumberMode::kServiceKey));
         Show(core.MakeCall(0));
         EXPECT_EQ(core.GetActiveGuiID(), i);
         EXPECT_EQ(core.Slot(i).free, 0);
     }
     EXPECT_EQ(core.GetNextFreeGuiID(), -1);
-    EXPECT_FALSE(core.SetPhoneNumber("399", "", 0));
+    EXPECT_FALSE(core.SetPhoneNumber("399", "", NumberMode::kServiceKey));
     EXPECT_FALSE(core.PrepareSlotForInput());
     EXPECT_EQ(core.GetLastActiveGuiID(), 0);
     EXPECT_EQ(manager.Calls().CountCallRecords(), 6u);
@@ -553,7 +593,7 @@ TEST_F(DialerCoreTest, BargeInDialsItsFixedCodeWithTheExtension) {
         SCOPED_TRACE(row.kind);
         ResetSlots();
         const uint64_t id = requests.nextId;
-        ASSERT_TRUE(core.SetPhoneNumber("105", "Bob", 2));
+        ASSERT_TRUE(core.SetPhoneNumber("105", "Bob", NumberMode::kDialAsIs));
         core.MakeBargeinCall("105", row.kind);
         EXPECT_EQ(Field(id, &CallRecord::dialledNumber), row.number);
         EXPECT_EQ(Number(id, &CallRecord::monitorMode), row.kind);

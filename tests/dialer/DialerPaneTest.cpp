@@ -17,15 +17,56 @@
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
 #include "dialer/CHalyxDialer.h"
+#include "frame/CallManagerRoutedCalls.h"
+#include "frame/FrameIds.h"
+#include "frame/MainFrameRouter.h"
+#include "frame/RouterWindows.h"
 #include "frame/ShellAccessibility.h"
 #include "link/TlsRefusal.h"
 #include "platform/StringTable.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/SpokenNotices.h"
+#include "watch/PhoneState.h"
 
 namespace {
 
-// The pane itself over a call manager whose requests are recorded, on a headless loop.
+// The frame's windows as its router sees them: the pane alone, shown; what the operator is told
+// of a number the router does not dial, recorded.
+class PaneAloneWindows final : public RouterWindows {
+public:
+    explicit PaneAloneWindows(CHalyxDialer& pane) : pane_(pane) {}
+
+    RoutedDialer* RoutingDialer() override { return &pane_; }
+    bool IsPaneVisible(int controlId) const override { return controlId == kIdDialer; }
+    int LastActivePaneId() const override { return kIdDialer; }
+    void SetPaneNumber(int, const std::string&, NumberMode) override {}
+    int CountPanesOn() const override { return 1; }
+    bool IsPaneOn(int) const override { return false; }
+    bool IsPaneActive(int) const override { return false; }
+    void ShowPane(int, bool) override {}
+    void ActivatePane(int) override {}
+    void TellPanesAreFull(int) override {}
+    void TellPanesAreFullWithLastMessage() override {}
+    void BringForward() override {}
+    void PostToMessenger(uint64_t, int64_t) override {}
+    void RefreshCard(WatchedPhone&) override {}
+    void TellStatusText(const std::string&, bool) override {}
+    void TellNumberNotDialable(const std::string& number) override {
+        told.push_back("not dialable " + number);
+    }
+    void TellNumberIsServiceCode(const std::string& number, const std::string& service) override {
+        told.push_back("service code " + number + " " + service);
+    }
+    void OnVoiceMailDownloaded(int64_t, bool, const std::string&) override {}
+
+    std::vector<std::string> told;
+
+private:
+    CHalyxDialer& pane_;
+};
+
+// The pane itself over a call manager whose requests are recorded, on a headless loop, with the
+// frame's router taking its requests for watched extensions as the program wires it.
 class DialerPaneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,6 +77,11 @@ protected:
         dialer = std::make_unique<CHalyxDialer>(manager, loop, &config, &rules, nullptr);
         shell.core = dialer.get();
         manager.AddListener(*dialer);
+        windows = std::make_unique<PaneAloneWindows>(*dialer);
+        router = std::make_unique<MainFrameRouter>(routedCalls, *windows);
+        CHalyxDialer::FrameRequests frame;
+        frame.router = router.get();
+        dialer->SetFrameRequests(std::move(frame));
         dialer->SetMessageBoxHandler(
             [this](const std::string& text, int) { messages.push_back(text); });
         ASSERT_TRUE(test_support::PostSignedIn(manager));
@@ -46,6 +92,8 @@ protected:
         EndCommands(manager, clock);
         manager.DestroyAllCalls();
         shell.core = nullptr;
+        router.reset();
+        windows.reset();
         dialer.reset();
     }
 
@@ -84,6 +132,9 @@ protected:
     CCallManager manager{clock};
     WatchedPhone ownPhone;
     std::unique_ptr<CHalyxDialer> dialer;
+    CallManagerRoutedCalls routedCalls{manager};
+    std::unique_ptr<PaneAloneWindows> windows;
+    std::unique_ptr<MainFrameRouter> router;
     std::vector<std::string> messages;
 };
 
@@ -431,7 +482,7 @@ TEST_F(DialerPaneTest, AReceivedNumberAndNameShowInTheirOwnOrderOnOneLine) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        dialer->SetPhoneNumber(row.handed, "", -1);
+        dialer->SetPhoneNumber(row.handed, "", NumberMode::kShow);
         ASSERT_TRUE(Box()->isVisible());
         EXPECT_EQ(Box()->Text(), QString::fromUtf8(row.shown));
         EXPECT_EQ(Box()->Inner()->document()->blockCount(), 1);
@@ -460,6 +511,55 @@ TEST_F(DialerPaneTest, FrameIsDrawnInTheTextColour) {
     const QImage seen = dialer->grab().toImage();
     // The middle of the frame's top edge.
     EXPECT_EQ(seen.pixelColor(127, 50), QColor(7, 33, 49));
+}
+
+// A number the operator types that names a watched paging extension or park orbit is not dialled
+// by the pane: it goes to the frame's router, which calls the extension or picks up the orbit's
+// call as it would for the card.
+TEST_F(DialerPaneTest, ATypedPagingOrOrbitNumberIsDialledThroughTheFramesRouter) {
+    for (const char* watched : {"400", "401"}) {
+        ::WatchExtension entry;
+        entry.extension = watched;
+        config.GetHudConfig().watchExtensions.push_back(entry);
+    }
+    auto list = std::make_unique<ExtListEvent>();
+    for (const auto& [number, type] : {std::pair{"201", 1}, {"400", 4}, {"401", 3}}) {
+        ExtListEntry extension;
+        extension.ext = number;
+        extension.display = number;
+        extension.type = type;
+        list->entries.push_back(extension);
+    }
+    auto header = std::make_unique<CallEventHeader>();
+    header->id = manager.ExtListSubscription();
+    ASSERT_TRUE(manager.Handle().Post(WM_CC_EXT_LIST, Payload(std::move(header)),
+                                      Payload(std::move(list))));
+    loop.RunUntilIdle();
+    ShowPaneOnline(*dialer, ownPhone);
+    HudLine* line = manager.FindLine(0);
+    ASSERT_NE(line, nullptr);
+    WatchedPhone* orbit = manager.FindLinePhone(*line, "401");
+    ASSERT_NE(orbit, nullptr);
+    orbit->dialogSubscribed = 1;
+    orbit->lineState = kPhoneOffHook;
+    orbit->callCount = 1;
+
+    for (const char* number : {"400", "401"}) {
+        SCOPED_TRACE(number);
+        manager.DestroyAllCalls();
+        dialer->Core().UpdateLineStatus(8, ownPhone);
+        const uint64_t placed = requests.nextId;
+        TypeNumber(number);
+        QTest::keyClick(Box()->Inner(), Qt::Key_Return);
+        CallLock record(manager.FindCallRecord(placed));
+        ASSERT_TRUE(record) << "nothing was dialled";
+        EXPECT_EQ(record->dialledNumber, number);
+        // As the router has the pane dial it: at once, as it stands, never as a plain call
+        // through the dial rules.
+        EXPECT_EQ(record->serviceCall, 1);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(windows->told.empty());
+    }
 }
 
 }  // namespace

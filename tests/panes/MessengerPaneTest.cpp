@@ -577,7 +577,7 @@ TEST_F(MessengerPaneTest, DialPadKeysAndNumbersFromTheFrame) {
     EXPECT_FALSE(pane->DialPad()->isVisible());
 
     // A number handed over by a list's double-click replaces the address.
-    EXPECT_EQ(pane->SetPhoneNumber("305", "ignored", -1), 1);
+    EXPECT_EQ(pane->SetPhoneNumber("305", "ignored", NumberMode::kShow), 1);
     EXPECT_EQ(pane->AddressBox()->Text(), "305");
     EXPECT_EQ(history.GetSelectedParty(), "305");
 }
@@ -603,7 +603,7 @@ TEST_F(MessengerPaneTest, ReceivedAddressesEnterTheAddressBoxInTheirOwnOrderOnOn
         ASSERT_TRUE(pane->ShowMessageById(id));
         EXPECT_EQ(pane->AddressBox()->Text(), QString::fromUtf8(row.address));
         EXPECT_EQ(pane->AddressBox()->Inner()->document()->blockCount(), 1);
-        EXPECT_EQ(pane->SetPhoneNumber(record.sender.userPart, "", -1), 1);
+        EXPECT_EQ(pane->SetPhoneNumber(record.sender.userPart, "", NumberMode::kShow), 1);
         EXPECT_EQ(pane->AddressBox()->Text(), QString::fromUtf8(row.number));
         EXPECT_EQ(pane->AddressBox()->Inner()->document()->blockCount(), 1);
     }

@@ -256,6 +256,26 @@ TEST(ReceivedVoiceMail, LargeListsLeaveTheRowsAsListed) {
     }
 }
 
+// A mailbox of thousands replaced by a few: the copy and the rows keep no room for what went, and
+// what went is handed back as it was shown (the caller read as the rows read it).
+TEST(ReceivedVoiceMail, AShrunkMailboxKeepsNoRoomForWhatWent) {
+    constexpr int kMessages = 20000;
+    VoiceMailInfoList large;
+    for (int id = 0; id < kMessages; ++id) {
+        large.push_back(Info(id, 0, id));
+    }
+    ReceivedVoiceMail received;
+    VoiceMailRows rows;
+    ASSERT_TRUE(received.Apply(large, rows));
+    VoiceMailRows::Rows dropped;
+    ASSERT_TRUE(received.Apply({Info(kMessages, 0, 5), Info(3, 0, 3)}, rows, &dropped));
+    EXPECT_EQ((std::vector<int64_t>{kMessages, 3}), RowIds(rows));
+    EXPECT_LT(received.Messages().capacity(), 2000u);
+    EXPECT_LT(rows.Get().capacity(), 2000u);
+    ASSERT_EQ(dropped.size(), static_cast<size_t>(kMessages - 1));
+    EXPECT_EQ(dropped.front()->message.caller.name, "Ann & Co");
+}
+
 MwiInfo Mwi(int type, int newMsg, int oldMsg, int newUrgent = -1, int oldUrgent = -1) {
     MwiInfo info;
     info.type = type;

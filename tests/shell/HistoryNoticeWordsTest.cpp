@@ -118,8 +118,10 @@ TEST(HistoryNoticeWords, ALockAtStartUpIsWaitedOutNotAFileThatCouldNotBeOpened) 
 }
 
 // history.db on a disk whose writes fail as a full disk, a used-up quota, a read-only file system
-// and a network mount gone stale fail them: the notice names that cause in the operator's words
-// and the file, never SQLite's "disk I/O error"; once all is saved again it says so.
+// and a network mount gone stale fail them, one that fails its reads too, a file system without
+// locks and one without file entries left: the notice names that cause in the operator's words
+// and the file, never SQLite's "disk I/O error" or "database is locked"; once all is saved again
+// it says so.
 TEST(HistoryNoticeWords, AFailingDiskIsToldByItsCauseAndTheFile) {
     if (!DiskFaults::InChild()) {
         DiskFaults::RunThisTestInChild();
@@ -128,6 +130,7 @@ TEST(HistoryNoticeWords, AFailingDiskIsToldByItsCauseAndTheFile) {
     struct Row {
         int error;
         const char* says;
+        const char* calls = "writes";
     };
     const Row rows[] = {
         {ENOSPC, "the disk is full (no space left on the device)"},
@@ -135,6 +138,9 @@ TEST(HistoryNoticeWords, AFailingDiskIsToldByItsCauseAndTheFile) {
         {EROFS, "the disk is read-only"},
         {ESTALE, "the network folder is no longer reachable"},
         {EIO, "the disk reported a read or write error"},
+        {EIO, "the disk reported a read or write error", "all"},
+        {ENOLCK, "the file system does not support file locks", "locks"},
+        {ENOSPC, "its file entries (inodes) are used up, though space is left", "creates"},
     };
     LoadedProfile profile(DiskFaults::Folder() + "/");
     ASSERT_TRUE(profile.loaded) << profile.log.Text();
@@ -149,6 +155,10 @@ TEST(HistoryNoticeWords, AFailingDiskIsToldByItsCauseAndTheFile) {
         auto* box = window.findChild<QMessageBox*>(kHistorySaveFailureNotice);
         return box != nullptr ? box->text().toStdString() : std::string();
     };
+    const auto warns = [&window] {
+        auto* box = window.findChild<QMessageBox*>(kHistorySaveFailureNotice);
+        return box != nullptr && box->icon() == QMessageBox::Warning;
+    };
     int64_t start = 1700000000;
     const auto addCall = [&history, &start] {
         CallHistoryRecord call;
@@ -158,14 +168,17 @@ TEST(HistoryNoticeWords, AFailingDiskIsToldByItsCauseAndTheFile) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.says);
-        DiskFaults::Fail(row.error);
+        DiskFaults::Fail(row.error, row.calls);
         addCall();
         ASSERT_GT(history.UnsavedCalls(), 0u);
         const std::string told = notice();
         for (const std::string& words : {std::string(row.says), file}) {
             EXPECT_NE(told.find(words), std::string::npos) << words << " in: " << told;
         }
-        for (const char* words : {"disk I/O error", "unable to open", "SQLite"}) {
+        // The box that said the history was saved again warns again.
+        EXPECT_TRUE(warns());
+        for (const char* words : {"disk I/O error", "unable to open", "SQLite", "locked",
+                                  "malformed", "no longer exists"}) {
             EXPECT_EQ(told.find(words), std::string::npos) << words << " in: " << told;
         }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calls/FileViewServices.h"
+#include "calls/ServiceCode.h"
 #include "calls/VoiceMessage.h"
 #include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
@@ -64,8 +65,10 @@ public:
 class RecordingDialer final : public RoutedDialer {
 public:
     int32_t LineStatus() const override { return line; }
-    int SetPhoneNumber(const std::string& number, const std::string& name, int mode) override {
-        log.push_back("number " + number + " '" + name + "' " + std::to_string(mode));
+    int SetPhoneNumber(const std::string& number, const std::string& name,
+                       NumberMode mode) override {
+        log.push_back("number " + number + " '" + name + "' " +
+                      std::to_string(static_cast<int>(mode)));
         return takes;
     }
     void MakeCall(int fromUser) override { log.push_back("make " + std::to_string(fromUser)); }
@@ -74,6 +77,20 @@ public:
         log.push_back("bargein " + extension + " " + std::to_string(kind));
     }
     int32_t GetActiveGuiID() const override { return 3; }
+    // The operator's keys as the exchange sets them up; a dial rule that puts a star before 88
+    // where the mode goes through the rules.
+    std::optional<std::string> ServiceOf(const std::string& number,
+                                         NumberMode mode) const override {
+        if (std::optional<std::string> service = ServiceOfDialled(keys, number)) {
+            return service;
+        }
+        if (GoesThroughDialRules(mode) && number.rfind("88", 0) == 0) {
+            return ServiceOfDialled(keys, "*" + number);
+        }
+        return std::nullopt;
+    }
+
+    ProgKeyList keys;
 
     int32_t line = kLineReady;
     int takes = 1;
@@ -85,9 +102,10 @@ public:
     RoutedDialer* RoutingDialer() override { return &dialer; }
     bool IsPaneVisible(int controlId) const override { return visible.count(controlId) != 0; }
     int LastActivePaneId() const override { return lastActive; }
-    void SetPaneNumber(int controlId, const std::string& number, int mode) override {
-        log.push_back("pane " + std::to_string(controlId) + " " + number +
-                      (mode == -1 ? "" : " mode " + std::to_string(mode)));
+    void SetPaneNumber(int controlId, const std::string& number, NumberMode mode) override {
+        log.push_back(
+            "pane " + std::to_string(controlId) + " " + number +
+            (mode == NumberMode::kShow ? "" : " mode " + std::to_string(static_cast<int>(mode))));
     }
     int CountPanesOn() const override { return panesOn; }
     bool IsPaneOn(int kind) const override { return kind == kPaneSendIm && messengerOn; }
@@ -110,6 +128,9 @@ public:
     }
     void TellNumberNotDialable(const std::string& number) override {
         log.push_back("not dialable " + number);
+    }
+    void TellNumberIsServiceCode(const std::string& number, const std::string& service) override {
+        log.push_back("service code " + number + " '" + service + "'");
     }
     void OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
                                const std::string& failure) override {
@@ -423,7 +444,7 @@ TEST_F(Router, RequestsReachTheirReceiverOnlyWhenConnectedAndTheDialerReady) {
 TEST_F(Router, AFailedParkIsReportedToTheDialerAndUnknownCodesAreLeftAlone) {
     WatchedPhone idle = Phone("201", 0);
     calls.parkResult = 0;
-    EXPECT_EQ(router.ParkOrPickup(1, &idle), 1);
+    EXPECT_EQ(router.ParkOrPickup(NumberMode::kCall, &idle), 1);
 
     calls.voiceMailResult = false;
     VoiceMessage voiceMail;
@@ -555,6 +576,44 @@ TEST_F(Router, ANumberFromOutsideIsDialledAsShownOrRefused) {
                 EXPECT_EQ(logged.find(row.received), std::string::npos) << logged;
             }
         }
+        // A park orbit is parked on and picked up from, and an extension barged in on, as it
+        // is shown.
+        struct Path {
+            const char* name;
+            MessageCode code;
+            int calls;
+            Log toCalls;
+            Log toDialer;
+        };
+        const std::string d = row.dialled != nullptr ? row.dialled : "";
+        const Path paths[] = {
+            {"park", WM_MF_PARK_OR_PICKUP, 0, {"park 3 " + d}, {}},
+            {"pick-up", WM_MF_PARK_OR_PICKUP, 1, {}, {"number " + d + " 'Ann' 1", "call entered"}},
+            {"barge in",
+             WM_MF_BARGE_IN,
+             1,
+             {},
+             {"number " + d + " 'Ann' 2", "bargein " + d + " 3"}},
+        };
+        for (const Path& path : paths) {
+            SCOPED_TRACE(path.name);
+            CapturedLog written;
+            calls.log.clear();
+            windows.dialer.log.clear();
+            windows.log.clear();
+            WatchedPhone phone = Phone(row.received, path.calls);
+            Message message(path.code, path.code == WM_MF_BARGE_IN ? 2 : 1, 0, Payload(),
+                            Payload::Borrow(phone));
+            bool handled = false;
+            router.Route(message, handled);
+            EXPECT_EQ(calls.log, row.dialled != nullptr ? path.toCalls : Log());
+            EXPECT_EQ(windows.dialer.log, row.dialled != nullptr ? path.toDialer : Log());
+            EXPECT_EQ(windows.log,
+                      row.dialled != nullptr ? Log() : Log({"not dialable " + row.received}));
+            if (row.dialled == nullptr || row.received != row.dialled) {
+                EXPECT_EQ(written.Text().find(row.received), std::string::npos) << written.Text();
+            }
+        }
         // A number handed to the panes lands as it would be dialled; only the phone pane's
         // refusal is told.
         for (const int pane : {kIdDialer, kIdMessenger}) {
@@ -578,6 +637,92 @@ TEST_F(Router, ANumberFromOutsideIsDialledAsShownOrRefused) {
             EXPECT_EQ(windows.dialer.log, dialer) << pane;
             EXPECT_EQ(windows.log, panes) << pane;
         }
+    }
+}
+
+// A number from outside that the phone pane would take for one of the operator's own service
+// codes (as it stands, or as her dial rules make it) is neither dialled nor put in the pane, on
+// every path that dials one: she is told which service it would have run. The messenger, which
+// dials nothing, still writes to it.
+TEST_F(Router, ANumberFromOutsideNeverRunsTheOperatorsServiceCodes) {
+    struct Row {
+        const char* name;
+        std::string received;
+        std::string dialled;
+        const char* service;  // null: dialled as a number on the paths without the dial rules
+    };
+    const Row rows[] = {
+        {"listen in", "*91201", "*91201", "Listen in"},
+        {"barge in", "*93201", "*93201", "Barge in"},
+        {"do not disturb", "*72", "*72", "Do Not Disturb"},
+        {"call park", "*5", "*5", "Call Park"},
+        {"a code of no key", "*123", "*123", ""},
+        {"a code behind a direction mark", "\u200F*91\u200F201", "*91201", "Listen in"},
+        {"a number the dial rules make a code", "88123", "88123", nullptr},
+    };
+    // Each path by its message: the number as a text or in a card's phone (with calls or not).
+    struct Path {
+        const char* name;
+        MessageCode code;
+        NumberMode mode;
+        int64_t controlId;
+        bool byPhone;
+        int calls;
+        bool throughRules;
+    };
+    const Path paths[] = {
+        {"Return on a list's row", WM_MF_MAKE_CALL, NumberMode::kOperatorCall, 0, false, 0, true},
+        {"a card's call", WM_MF_MAKE_CALL, NumberMode::kCall, 0, true, 0, true},
+        {"a paging or orbit card's call", WM_MF_MAKE_CALL, NumberMode::kDialAsIs, 0, true, 0,
+         false},
+        {"a row handed to the phone pane", WM_MF_SET_PHONE_NUMBER, NumberMode::kServiceKey,
+         kIdDialer, false, 0, true},
+        {"a number dropped on the phone pane", WM_MF_SET_PHONE_NUMBER, NumberMode::kServiceKey, 0,
+         false, 0, true},
+        {"an orbit picked up from", WM_MF_PARK_OR_PICKUP, NumberMode::kCall, 0, true, 1, false},
+        {"an orbit parked on", WM_MF_PARK_OR_PICKUP, NumberMode::kCall, 0, true, 0, false},
+        // Barge in (kind 2) on an extension that talks.
+        {"an extension barged in on", WM_MF_BARGE_IN, NumberMode::kDialAsIs, 0, true, 1, false},
+    };
+    windows.lastActive = kIdDialer;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const Path& path : paths) {
+            SCOPED_TRACE(path.name);
+            CapturedLog written;
+            calls.log.clear();
+            windows.dialer.log.clear();
+            windows.log.clear();
+            std::string number = row.received;
+            WatchedPhone phone = Phone(row.received, path.calls);
+            Message message(path.code, static_cast<uint64_t>(path.mode), path.controlId, Payload(),
+                            path.byPhone ? Payload::Borrow(phone) : Payload::Borrow(number));
+            bool handled = false;
+            router.Route(message, handled);
+            const bool refused = row.service != nullptr || path.throughRules;
+            if (!refused) {
+                EXPECT_TRUE(windows.log.empty());
+                EXPECT_FALSE(calls.log.empty() && windows.dialer.log.empty());
+                continue;
+            }
+            EXPECT_EQ(calls.log, Log());
+            EXPECT_EQ(windows.dialer.log, Log());
+            EXPECT_EQ(windows.log, Log({"service code " + row.dialled + " '" +
+                                        (row.service != nullptr ? row.service : "") + "'"}));
+            // The log names the code as it would be dialled, never the text as it came.
+            EXPECT_NE(written.Text().find("[MAIN] Not dialled: " + row.dialled), std::string::npos)
+                << written.Text();
+            if (row.received != row.dialled) {
+                EXPECT_EQ(written.Text().find(row.received), std::string::npos) << written.Text();
+            }
+        }
+        windows.log.clear();
+        std::string number = row.received;
+        Message toMessenger(WM_MF_SET_PHONE_NUMBER, 0, kIdMessenger, Payload(),
+                            Payload::Borrow(number));
+        bool handled = false;
+        router.Route(toMessenger, handled);
+        EXPECT_EQ(windows.log, Log({"pane 1040 " + row.dialled}));
     }
 }
 

@@ -5,7 +5,10 @@
 // SQLite stand-in everywhere.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "profile/WinProfile.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
+#include "support/DiskFaults.h"
 #include "support/TempDir.h"
 #include "support/TestDisk.h"
 
@@ -49,6 +53,11 @@ protected:
     }
 
     std::string Folder() const { return dir.path + "/disk"; }
+    // What a read-only profile is told: the file system's cause where it is one, SQLite's words
+    // where only its files are opened read-only.
+    std::string ReadOnlyWords() const {
+        return disk->IsReal() ? "the disk is read-only" : "readonly database";
+    }
     // The profile as the program has it after it opened: the own phone set, save failures heard.
     bool Opened() {
         if (!profile->loaded) {
@@ -156,7 +165,7 @@ TEST_P(HistoryOnAFailingDisk, AReadOnlyProfileIsToldAtTheFirstSave) {
     EXPECT_EQ(afterIds, std::vector<uint64_t>{0});
     Store().AddCall(CallFrom("201@pbx", 3));
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("readonly"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(ReadOnlyWords()), std::string::npos) << told[0];
     // The refused message is not kept; the call waits.
     EXPECT_EQ(Store().GetMessages().size(), 1u);
     EXPECT_EQ(Store().UnsavedCount(), 1u);
@@ -176,8 +185,100 @@ TEST_P(HistoryOnAFailingDisk, TheWriterTellsWhyItsCallsCouldNotBeSaved) {
     Store().AddCalls({CallFrom("201@pbx", 1), CallFrom("202@pbx", 2)});
     Store().FinishWrites();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("readonly"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(ReadOnlyWords()), std::string::npos) << told[0];
     EXPECT_EQ(Store().UnsavedCalls(), 2u);
+}
+
+// A clear, a deletion and a delivery report that the disk refuses (the writer cannot open the
+// file, or its writes fail) are told with the disk's cause, once, and end: the rows stay as they
+// are, and the retries do not try them again for ever without a word.
+TEST(HistoryEditsOnAFailingDisk, AnEditTheDiskRefusesIsToldAndEnds) {
+    if (!DiskFaults::InChild()) {
+        DiskFaults::RunThisTestInChild();
+        return;
+    }
+    struct Refusal {
+        DiskFaults::Fault fault;
+        const char* says;
+    };
+    // A history.db another user took over while the console ran (it keeps its own connection
+    // open), and a disk whose writes fail.
+    const Refusal refusals[] = {
+        {{EACCES, "opens"}, "it belongs to the user 4242, not to you"},
+        {{EIO}, "the disk reported a read or write error"},
+    };
+    struct Edit {
+        const char* name;
+        std::function<void(CHistoryManager&)> make;
+    };
+    const Edit edits[] = {
+        {"the calls cleared", [](CHistoryManager& store) { store.ClearCalls(1); }},
+        {"the messages cleared", [](CHistoryManager& store) { store.ClearMessageHistory(); }},
+        {"a message deleted",
+         [](CHistoryManager& store) {
+             store.DeleteMessage(store.GetMessages().front()->record.id);
+         }},
+        {"a delivery report", [](CHistoryManager& store) { store.UpdateMessageStatus(77, 1, 0); }},
+    };
+    int n = 0;
+    for (const Refusal& refusal : refusals) {
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(edit.name) + ", " + refusal.says);
+            const std::string base = DiskFaults::Folder() + "/" + std::to_string(++n) + "/";
+            ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);
+            LoadedProfile profile(base);
+            ASSERT_TRUE(profile.loaded) << profile.log.Text();
+            // The own phone, so that the calls pass the load checks at the next start.
+            HudConfig& hud = profile->GetConfig()->GetHudConfig();
+            hud.queueSipPhone = "101@pbx";
+            hud.changed = 1;
+            ASSERT_TRUE(profile->GetConfig()->SaveHudSettings());
+            CHistoryManager& store = *profile->GetHistoryManager();
+            MessageRecord sent = TextMessage("sent", 101);
+            std::swap(sent.sender, sent.recipient);
+            sent.direction = 1;
+            sent.requestId = 77;
+            store.AddMessage(sent);
+            store.AddCall(CallFrom("201@pbx", 100));
+            ASSERT_EQ(store.UnsavedCount(), 0u);
+            std::vector<std::string> told;
+            store.SetSaveFailureSink(
+                [&told](const std::string& reason) { told.push_back(reason); });
+            ManualClock clock;
+            HeadlessLoop loop(clock);
+            store.SetWriterLockWait(std::chrono::milliseconds(20));
+            store.StartRetries(loop);
+
+            if (refusal.fault.error == EACCES) {
+                ASSERT_EQ(::chown(store.HistoryFile().c_str(), 4242, 4242), 0)
+                    << "the test gives the file to another user: it runs as root";
+            }
+            DiskFaults::Fail(refusal.fault);
+            edit.make(store);
+            store.FinishWrites();
+            loop.RunUntilIdle();
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find(refusal.says), std::string::npos) << told[0];
+            EXPECT_FALSE(store.IsClearing());
+            for (int round = 0; round < 3; ++round) {
+                clock.Advance(CHistoryManager::kRetryInterval);
+                loop.RunUntilIdle();
+                store.FinishWrites();
+            }
+            EXPECT_EQ(told.size(), 1u);
+            EXPECT_TRUE(store.Retry()) << "still tried again";
+            DiskFaults::Heal();
+            ASSERT_EQ(::chown(store.HistoryFile().c_str(), ::geteuid(), ::getegid()), 0);
+
+            // Its rows stay as they were: the next start lists them.
+            profile.Reopen();
+            ASSERT_TRUE(profile.loaded);
+            EXPECT_EQ(profile->GetHistoryManager()->GetCalls().size(), 1u);
+            ASSERT_EQ(profile->GetHistoryManager()->GetMessages().size(), 1u);
+            EXPECT_EQ(profile->GetHistoryManager()->GetMessages().front()->record.deliveryStatus,
+                      0);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, HistoryOnAFailingDisk,

@@ -98,6 +98,15 @@ protected:
         }
         return bodies;
     }
+    // The writer gives up on a lock after this, so that a test that holds the file need not wait
+    // out the writer's real wait; one that releases the lock while the writer waits gives it long
+    // enough that only a hang outlasts it.
+    static constexpr std::chrono::milliseconds kWriterGivesUp{20};
+    static constexpr std::chrono::milliseconds kWaitsTheLockOut{60000};
+    void StartRetries(std::chrono::milliseconds writerWait = kWriterGivesUp) {
+        Store().SetWriterLockWait(writerWait);
+        Store().StartRetries(loop);
+    }
     // One interval of the retry timer goes by.
     void RetryInterval() {
         clock.Advance(CHistoryManager::kRetryInterval);
@@ -124,7 +133,7 @@ TEST_F(HistoryUnderALock, ALockAtStartUpOnlyDelaysTheStoredHistory) {
     ASSERT_TRUE(profile.loaded);
     int told = 0;
     Store().AddLoadListener([&told] { ++told; });
-    Store().StartRetries(loop);
+    StartRetries();
     EXPECT_FALSE(Store().IsLoaded());
     EXPECT_TRUE(Store().GetCalls().empty());
     Store().AddCall(CallFrom("203@pbx", 103));
@@ -155,7 +164,7 @@ TEST_F(HistoryUnderALock, ALockAtStartUpOnlyDelaysTheStoredHistory) {
 // a lock keeps back are counted, and a call the writer has committed is no longer counted, though
 // the GUI thread has not heard of its commit yet.
 TEST_F(HistoryUnderALock, TheCountAtTheExitsBoundFollowsTheWritersCommits) {
-    Store().StartRetries(loop);
+    StartRetries(kWaitsTheLockOut);
     FileLock lock(path);
     Store().AddCalls({CallFrom("201@pbx", 100), CallFrom("202@pbx", 101)});
     Store().PublishUnsaved();
@@ -182,7 +191,7 @@ TEST_F(HistoryUnderALock, TheCountAtTheExitsBoundFollowsTheWritersCommits) {
 // the lock); a received message the lock kept from being committed was refused, so it is not
 // kept and never stored.
 TEST_F(HistoryUnderALock, RowsKeptBackAreWrittenByTheTimerAndRefusedMessagesNever) {
-    Store().StartRetries(loop);
+    StartRetries();
     FileLock lock(path);
     Store().AddCalls({CallFrom("201@pbx", 100), CallFrom("202@pbx", 101)});
     Store().AddMessage(Message("sent", 102, 1));
@@ -215,7 +224,7 @@ TEST_F(HistoryUnderALock, RowsKeptBackAreWrittenByTheTimerAndRefusedMessagesNeve
 // committed (id 0), is never listed and never stored once the lock goes; the next is committed
 // and listed with its row's id.
 TEST_F(HistoryUnderALock, ArrivingMessagesAreListedOnlyOnceTheWriterCommittedThem) {
-    Store().StartRetries(loop);
+    StartRetries();
     std::vector<std::vector<uint64_t>> told;
     auto tell = [&told](const std::vector<uint64_t>& ids) { told.push_back(ids); };
     auto lock = std::make_unique<FileLock>(path);
@@ -247,7 +256,7 @@ TEST_F(HistoryUnderALock, ArrivingMessagesAreListedOnlyOnceTheWriterCommittedThe
 // GUI thread never waits for the disk.
 TEST_F(HistoryUnderALock, CallsUnderWayWithTheWriterAreNoFailedSave) {
     SlowDisk disk(profile.dir.path);
-    Store().StartRetries(loop);
+    StartRetries();
     std::vector<std::string> told;
     Store().SetSaveFailureSink([&told](const std::string& reason) { told.push_back(reason); });
     disk.HoldAllButThisThread();
@@ -275,7 +284,7 @@ TEST_F(HistoryUnderALock, AClearIsDoneBehindTheWritersCommitOrOnceTheLockGoes) {
     Store().AddMessage(Message("old", 101, 0));
     ASSERT_EQ(StoredBodies().size(), 1u);
     SlowDisk disk(profile.dir.path);
-    Store().StartRetries(loop);
+    StartRetries();
     std::vector<std::string> told;
     Store().SetSaveFailureSink([&told](const std::string& reason) { told.push_back(reason); });
 
@@ -310,6 +319,94 @@ TEST_F(HistoryUnderALock, AClearIsDoneBehindTheWritersCommitOrOnceTheLockGoes) {
     EXPECT_TRUE(Store().GetMessages().empty());
 }
 
+// A message the writer commits just before the operator clears the messages joins the list after
+// the clear and is answered as taken: its row stays, so the window and the file agree now and at
+// the next start. What was listed when she cleared goes.
+TEST_F(HistoryUnderALock, AMessageCommittedAsTheMessagesAreClearedKeepsItsRow) {
+    Store().AddMessage(Message("listed when cleared", 100, 0));
+    ASSERT_EQ(StoredBodies().size(), 1u);
+    SlowDisk disk(profile.dir.path);
+    StartRetries();
+    std::vector<uint64_t> ids;
+    disk.HoldAllButThisThread();
+    Store().AddArrivedMessages({Message("arriving", 101, 0)},
+                               [&ids](const std::vector<uint64_t>& told) { ids = told; });
+    // The writer has the arriving message's commit at the disk when she clears.
+    ASSERT_TRUE(disk.WaitForHeldSync(std::chrono::seconds(30)));
+    EXPECT_TRUE(Store().ClearMessageHistory());
+    EXPECT_TRUE(ListedBodies().empty());
+    disk.Release();
+    Store().FinishWrites();
+    loop.RunUntilIdle();
+    EXPECT_FALSE(Store().IsClearing());
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_NE(ids[0], 0u) << "not answered as taken";
+    EXPECT_EQ(ListedBodies(), std::vector<std::string>{"arriving"});
+    EXPECT_EQ(StoredBodies(), std::vector<std::string>{"arriving"});
+
+    profile.Reopen();
+    ASSERT_TRUE(profile.loaded);
+    EXPECT_EQ(ListedBodies(), std::vector<std::string>{"arriving"});
+}
+
+// A deletion and a delivery report that meet another process's lock wait for it to go, however
+// long it stays, and are written once it has gone, in the order they came: the deleted message
+// does not come back at the next start and the report is kept. Nothing failed is told.
+TEST_F(HistoryUnderALock, DeletionsAndReportsALockKeptBackAreWrittenOnceItGoes) {
+    MessageRecord sent = Message("sent", 101, 1);
+    sent.requestId = 77;
+    Store().AddMessage(Message("to delete", 100, 0));
+    Store().AddMessage(sent);
+    Store().AddMessage(Message("kept", 102, 0));
+    MessageRecord laterDeleted = Message("reported, then deleted", 103, 1);
+    laterDeleted.requestId = 78;
+    Store().AddMessage(laterDeleted);
+    ASSERT_EQ(StoredBodies().size(), 4u);
+    const auto idOf = [this](const std::string& body) {
+        for (const auto& entry : Store().GetMessages()) {
+            if (entry->record.body == body) {
+                return entry->record.id;
+            }
+        }
+        return uint64_t{0};
+    };
+    StartRetries();
+    std::vector<std::string> told;
+    Store().SetSaveFailureSink([&told](const std::string& reason) { told.push_back(reason); });
+    const std::string statusOfSent = "SELECT msg_status FROM messages WHERE msg_body='sent';";
+
+    auto lock = std::make_unique<FileLock>(path);
+    EXPECT_TRUE(Store().DeleteMessage(idOf("to delete")));
+    ASSERT_EQ(Store().UpdateMessageStatus(77, 1, 0), 1);
+    // The report of a message deleted after it: both reach the row in that order.
+    ASSERT_EQ(Store().UpdateMessageStatus(78, 1, 0), 1);
+    Store().FinishWrites();
+    EXPECT_TRUE(Store().DeleteMessage(idOf("reported, then deleted")));
+    // Rounds of the retries while the lock stays: each gives the writer the edits again.
+    for (int round = 0; round < 3; ++round) {
+        Store().FinishWrites();
+        RetryInterval();
+    }
+    Store().FinishWrites();
+    EXPECT_FALSE(Store().Retry());
+
+    lock->Release();
+    lock.reset();
+    RetryInterval();
+    Store().FinishWrites();
+    loop.RunUntilIdle();
+    EXPECT_EQ(StoredBodies(), (std::vector<std::string>{"sent", "kept"}));
+    EXPECT_EQ(Rows(statusOfSent), std::vector<std::string>{"2"});
+    EXPECT_TRUE(told.empty()) << "told: " << told.front();
+    // Nothing is left for the retries.
+    EXPECT_TRUE(Store().Retry());
+
+    profile.Reopen();
+    ASSERT_TRUE(profile.loaded);
+    EXPECT_EQ(ListedBodies(), (std::vector<std::string>{"kept", "sent"}));
+    EXPECT_EQ(Store().GetMessages().back()->record.deliveryStatus, 2);
+}
+
 // Once the writer runs, new calls and the operator's messages are numbered and written without
 // a statement on the GUI thread's connection, where a commit under way would hold the window.
 TEST_F(HistoryUnderALock, NewEntriesAskNothingOfTheFileOnTheGuiThread) {
@@ -318,7 +415,7 @@ TEST_F(HistoryUnderALock, NewEntriesAskNothingOfTheFileOnTheGuiThread) {
     profile.Reopen();
     ASSERT_TRUE(profile.loaded);
     ASSERT_EQ(ListedBodies(), std::vector<std::string>{"stored"});
-    Store().StartRetries(loop);
+    StartRetries();
     int statements = 0;
     sqlite3_trace_v2(
         profile->GetHistoryDb()->Handle(), SQLITE_TRACE_STMT,

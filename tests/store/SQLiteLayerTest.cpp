@@ -2,7 +2,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/SQLiteTransaction.h"
+#include "support/DiskFaults.h"
 
 namespace {
 
@@ -226,6 +229,96 @@ TEST(SQLiteLayer, ATransactionInsideAnotherCountsOnlyWithTheOuterCommit) {
         q.Sql("SELECT count(*) AS n FROM t;");
         ASSERT_TRUE(q.FetchRow());
         EXPECT_EQ(q.GetColumnInt("n"), row.rows);
+    }
+}
+
+// What a failing disk did is told by its cause, whatever SQLite calls it and whatever failed on
+// the connection before: a full disk after a read or write error is full, a file system without
+// locks is no other process's lock (and is not waited for as one), a disk out of file entries is
+// neither a file that went nor a full one, and a file the disk cannot read is no damaged file
+// (never set aside as one).
+TEST(SQLiteLayer, AFailingDiskIsDescribedByItsOwnCause) {
+    if (!DiskFaults::InChild()) {
+        DiskFaults::RunThisTestInChild();
+        return;
+    }
+    using DiskFaults::Fault;
+    struct Row {
+        const char* name;
+        std::optional<Fault> before;  // met by an earlier statement of the same connection
+        Fault fault;
+        const char* says;
+        bool readOnly;  // the file is opened and read, not written
+    };
+    const Row rows[] = {
+        {"a full disk", std::nullopt, {ENOSPC, "writes"}, "the disk is full", false},
+        {"a full disk after a read or write error",
+         Fault{EIO, "writes"},
+         {ENOSPC, "writes"},
+         "the disk is full",
+         false},
+        {"a used-up quota", std::nullopt, {EDQUOT, "writes"}, "quota of your account", false},
+        {"a file system without locks",
+         std::nullopt,
+         {ENOLCK, "locks"},
+         "does not support file locks",
+         false},
+        {"no file entries left, space left",
+         std::nullopt,
+         {ENOSPC, "creates"},
+         "file entries (inodes) are used up",
+         false},
+        {"a disk that fails every read and write",
+         std::nullopt,
+         {EIO, "all"},
+         "the disk reported a read or write error",
+         true},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = DiskFaults::Folder() + "/cause" + std::to_string(++n) + ".db";
+        {
+            SQLiteDatabase made(path);
+            made.Execute("CREATE TABLE t (v INTEGER);");
+            made.Execute("INSERT INTO t VALUES (1);");
+        }
+        SQLiteDatabase db(path, SQLiteDatabase::kDefaultFlags, nullptr, 50);
+        const auto failure = [&db, &row]() -> std::optional<SQLiteException> {
+            try {
+                if (row.readOnly) {
+                    std::string reason;
+                    EXPECT_TRUE(db.IsReadable(reason)) << "taken for a damaged file: " << reason;
+                } else {
+                    db.Execute("INSERT INTO t VALUES (2);");
+                }
+            } catch (const SQLiteException& e) {
+                return e;
+            }
+            return std::nullopt;
+        };
+        if (row.before) {
+            DiskFaults::Fail(*row.before);
+            EXPECT_TRUE(failure().has_value());
+            DiskFaults::Heal();
+        }
+        DiskFaults::Fail(row.fault);
+        const std::optional<SQLiteException> met = failure();
+        DiskFaults::Heal();
+        ASSERT_TRUE(met.has_value());
+        EXPECT_NE(met->Description().find(row.says), std::string::npos) << met->Description();
+        for (const char* never :
+             {"read or write error", "locked", "malformed", "no longer exists", "is full"}) {
+            if (std::string(row.says).find(never) == std::string::npos) {
+                EXPECT_EQ(met->Description().find(never), std::string::npos) << met->Description();
+            }
+        }
+        // What the history waits out as another process's lock is a lock only.
+        const int primary = met->Code() & 0xFF;
+        EXPECT_NE(primary, SQLITE_BUSY);
+        EXPECT_NE(primary, SQLITE_LOCKED);
+        // The log keeps SQLite's own words beside the cause.
+        EXPECT_NE(std::string(met->what()).find("SQLite: "), std::string::npos) << met->what();
     }
 }
 

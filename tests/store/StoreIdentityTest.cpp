@@ -140,6 +140,13 @@ TEST_F(StoresAtTheStart, AFileThatIsNotTheProfilesOwnIsKeptAsideAndToldAtTheStar
              ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
          },
          {"is not this profile's file", "a named pipe"}},
+        {"history.db",
+         "a link to /dev/null, which takes every write and keeps nothing",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_symlink("/dev/null", path);
+         },
+         {"is not this profile's file", "a socket or a device"}},
         {"config.db",
          "another program's database",
          [](const std::string& path) {

@@ -48,8 +48,8 @@ std::string Folder() {
     return InChild() ? Value(kFolderName) : std::string();
 }
 
-void Fail(int error) {
-    std::ofstream(Value(kWhenName), std::ios::trunc) << error << '\n';
+void Fail(int error, const char* calls) {
+    std::ofstream(Value(kWhenName), std::ios::trunc) << error << ' ' << calls << '\n';
 }
 
 void Heal() {

@@ -4,10 +4,11 @@
 
 // The failing disk of tools/disk_faults.c inside a test of this program. The shim is preloaded
 // (LD_PRELOAD) as it is into the console by hand, so a test runs again in a child process of its
-// own program with the shim loaded and its faults aimed at a folder of that child: every write
-// and sync of a file under it fails with the error the test names, as a full disk, a used-up
-// quota, a read-only file system or a vanished network mount fail them. What the child's part of
-// the test finds wrong fails the test.
+// own program with the shim loaded and its faults aimed at a folder of that child: the calls the
+// test names (every write and sync unless it names others) of a file under it fail with the error
+// it names, as a full disk, a used-up quota, a read-only file system, a vanished network mount, a
+// disk that has gone, a file system without locks or one without file entries left fail them.
+// What the child's part of the test finds wrong fails the test.
 //
 //   TEST(Suite, Name) {
 //       if (!DiskFaults::InChild()) {
@@ -28,8 +29,18 @@ void RunThisTestInChild();
 
 // The child's part. The folder (with no closing slash) whose files fail; empty outside the child.
 std::string Folder();
-// From now on every write and sync of a file under the folder fails with this errno.
-void Fail(int error);
+// From now on the calls named (as tools/disk_faults.c names them: "writes" every write and sync,
+// "all" reads too, "locks" record locks, "creates" new files, "opens" every open) of a file under
+// the folder fail with this errno.
+void Fail(int error, const char* calls = "writes");
+// A fault as a table of cases names it: the error and the calls that fail with it.
+struct Fault {
+    int error;
+    const char* calls = "writes";
+};
+inline void Fail(const Fault& fault) {
+    Fail(fault.error, fault.calls);
+}
 // Writes go through again.
 void Heal();
 

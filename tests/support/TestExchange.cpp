@@ -1,96 +1,12 @@
 #include "support/TestExchange.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-
 #include "base/Base64.h"
-
-extern char** environ;
 
 namespace {
 
 // Python starts slowly on a loaded machine; a reply may also wait behind a command's own wait.
 constexpr int kStartWaitMs = 20000;
 constexpr int kReplySlackMs = 15000;
-
-using Clock = std::chrono::steady_clock;
-
-std::string ErrnoText(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
-}
-
-// Starts argv with the given descriptor as its standard input and output (or the inherited ones
-// when fd is -1).
-pid_t Spawn(const std::vector<std::string>& args, int fd, std::string& error) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (fd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, fd, STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
-    }
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        error = "posix_spawnp " + args[0] + ": " + std::strerror(rc);
-        return -1;
-    }
-    return pid;
-}
-
-// Waits up to timeoutMs for the child to end, on its process descriptor; its exit status, or -1
-// while it still runs.
-int WaitChild(pid_t pid, int timeoutMs) {
-    int status = 0;
-    pid_t ended = waitpid(pid, &status, WNOHANG);
-    if (ended == 0 && timeoutMs > 0) {
-        // Through the system call: glibc 2.36 declares pidfd_open without C linkage for C++.
-        const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-        if (handle >= 0) {
-            pollfd ready{handle, POLLIN, 0};
-            const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-            for (;;) {
-                const auto left =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-                if (left.count() <= 0) {
-                    break;
-                }
-                if (poll(&ready, 1, static_cast<int>(left.count())) >= 0 || errno != EINTR) {
-                    break;
-                }
-            }
-            close(handle);
-        }
-        ended = waitpid(pid, &status, WNOHANG);
-    }
-    if (ended == pid) {
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return ended < 0 ? 255 : -1;
-}
-
-void KillChild(pid_t pid) {
-    if (WaitChild(pid, 0) >= 0) {
-        return;
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
 
 RecordedDocument ToDocument(const nlohmann::json& record) {
     RecordedDocument doc;
@@ -130,129 +46,130 @@ bool TestExchange::Fail(const std::string& why) {
 }
 
 bool TestExchange::Start(const TestExchangeOptions& options) {
-    if (pid_ > 0) {
+    if (exchange_.IsRunning()) {
         return Fail("already running");
     }
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-        return Fail(ErrnoText("socketpair"));
-    }
+    const bool tlsHere = !options.tlsCert.empty() && !options.tlsFront;
     std::vector<std::string> args = {HALYX_PYTHON, "-B", ToolFolder() + "/exchange.py"};
-    if (!options.tlsCert.empty()) {
+    if (tlsHere) {
         args.insert(args.end(), {"--tls-cert", options.tlsCert, "--tls-key", options.tlsKey});
     }
     if (!options.clientId.empty()) {
         args.insert(args.end(), {"--client-id", options.clientId});
     }
-    pid_ = Spawn(args, fds[1], error_);
-    close(fds[1]);
-    if (pid_ < 0) {
-        close(fds[0]);
+    std::optional<uint16_t> port = StartChild(exchange_, args, "the test exchange");
+    if (!port) {
         return false;
     }
-    channel_ = fds[0];
-    input_.clear();
-    auto hello = ReadLine(kStartWaitMs);
-    nlohmann::json reply = hello ? nlohmann::json::parse(*hello, nullptr, false) : nlohmann::json();
-    if (!reply.is_object() || !reply.value("ready", false)) {
-        std::string why = hello ? "unexpected greeting: " + *hello : error_;
-        Stop();
-        return Fail("the test exchange did not start: " + why);
+    port_ = *port;
+    if (options.tlsFront) {
+        std::vector<std::string> frontArgs = {
+            HALYX_TLS_FRONT, "--cert", options.tlsCert,      "--key",
+            options.tlsKey,  "--to",   std::to_string(port_)};
+        if (options.tls12Only) {
+            frontArgs.push_back("--tls12");
+        }
+        port = StartChild(front_, frontArgs, "the TLS front");
+        if (!port) {
+            Stop();
+            return false;
+        }
+        port_ = *port;
     }
-    port_ = reply.value("port", 0);
     return options.scenario.empty() || Configure(options.scenario);
 }
 
+std::optional<uint16_t> TestExchange::StartChild(ControlledChild& child,
+                                                 const std::vector<std::string>& args,
+                                                 const std::string& name) {
+    std::string why;
+    const std::optional<nlohmann::json> greeting = child.StartReady(args, kStartWaitMs, why);
+    if (!greeting) {
+        Fail(name + " did not start: " + why);
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(greeting->value("port", 0));
+}
+
 void TestExchange::Stop() {
-    if (channel_ >= 0) {
-        // The end of its control channel makes the exchange close its links and leave.
-        close(channel_);
-        channel_ = -1;
-    }
-    if (pid_ > 0) {
-        // It leaves at once; only a hung exchange is killed.
-        if (WaitChild(pid_, 20000) < 0) {
-            KillChild(pid_);
-        }
-        pid_ = -1;
-    }
+    // The end of its control channel makes each close its links and leave; only a hung one is
+    // killed. The front goes first: its links would otherwise see the exchange go.
+    front_.Stop();
+    exchange_.Stop();
     port_ = 0;
 }
 
-bool TestExchange::WriteLine(const std::string& line) {
-    std::string data = line + "\n";
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = send(channel_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return Fail(ErrnoText("control channel write"));
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-std::optional<std::string> TestExchange::ReadLine(int timeoutMs) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        size_t end = input_.find('\n');
-        if (end != std::string::npos) {
-            std::string line = input_.substr(0, end);
-            input_.erase(0, end + 1);
-            return line;
-        }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            Fail("no reply from the test exchange within " + std::to_string(timeoutMs) + " ms");
-            return std::nullopt;
-        }
-        pollfd p{channel_, POLLIN, 0};
-        int rc = poll(&p, 1, static_cast<int>(left.count()));
-        if (rc < 0 && errno != EINTR) {
-            Fail(ErrnoText("poll"));
-            return std::nullopt;
-        }
-        if (rc <= 0) {
-            continue;
-        }
-        char buffer[65536];
-        ssize_t n = recv(channel_, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            Fail("the test exchange ended");
-            return std::nullopt;
-        }
-        input_.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 std::optional<nlohmann::json> TestExchange::Command(nlohmann::json command, int replyWaitMs) {
-    if (channel_ < 0) {
+    if (!exchange_.IsRunning()) {
         Fail("the test exchange is not running");
         return std::nullopt;
     }
-    if (!WriteLine(command.dump())) {
-        return std::nullopt;
-    }
-    auto line = ReadLine(replyWaitMs + kReplySlackMs);
-    if (!line) {
-        return std::nullopt;
-    }
-    nlohmann::json reply = nlohmann::json::parse(*line, nullptr, false);
-    if (!reply.is_object()) {
-        Fail("unreadable reply: " + *line);
-        return std::nullopt;
-    }
-    if (!reply.value("ok", false)) {
-        Fail(command.value("cmd", "") + ": " + reply.value("error", std::string("failed")));
-        return std::nullopt;
+    std::string why;
+    std::optional<nlohmann::json> reply =
+        exchange_.Command(command.dump(), replyWaitMs + kReplySlackMs, why);
+    if (!reply) {
+        Fail(command.value("cmd", "") + ": " + why);
     }
     return reply;
+}
+
+std::optional<nlohmann::json> TestExchange::FrontCommand(const std::string& line, int replyWaitMs) {
+    if (!front_.IsRunning()) {
+        Fail("the exchange has no TLS front");
+        return std::nullopt;
+    }
+    std::string why;
+    std::optional<nlohmann::json> reply = front_.Command(line, replyWaitMs + kReplySlackMs, why);
+    if (!reply) {
+        Fail("TLS front: " + line + ": " + why);
+    }
+    return reply;
+}
+
+std::optional<int> TestExchange::LinkNumber(int link) {
+    nlohmann::json command = {{"cmd", "link"}};
+    if (link > 0) {
+        command["link"] = link;
+    }
+    const std::optional<nlohmann::json> reply = Command(std::move(command), kDefaultWaitMs);
+    if (!reply) {
+        return std::nullopt;
+    }
+    return (*reply)["status"].value("link", 0);
+}
+
+bool TestExchange::FloodKeyUpdates(long count, long dataEvery, bool requested, int link) {
+    const std::optional<int> number = LinkNumber(link);
+    return number &&
+           FrontCommand("flood " + std::to_string(*number) + " " + std::to_string(count) + " " +
+                            std::to_string(dataEvery) + " " + (requested ? "1" : "0"),
+                        kDefaultWaitMs)
+               .has_value();
+}
+
+bool TestExchange::StopKeyUpdates() {
+    return FrontCommand("stop", kDefaultWaitMs).has_value();
+}
+
+std::optional<long> TestExchange::KeyUpdatesSent() {
+    const std::optional<nlohmann::json> reply = FrontCommand("status", kDefaultWaitMs);
+    if (!reply) {
+        return std::nullopt;
+    }
+    return reply->value("key_updates", 0L);
+}
+
+std::optional<bool> TestExchange::Renegotiate(int link) {
+    const std::optional<int> number = LinkNumber(link);
+    if (!number) {
+        return std::nullopt;
+    }
+    const std::optional<nlohmann::json> reply =
+        FrontCommand("renegotiate " + std::to_string(*number), kDefaultWaitMs);
+    if (!reply) {
+        return std::nullopt;
+    }
+    return reply->value("renegotiated", false);
 }
 
 bool TestExchange::SimpleCommand(nlohmann::json command, int link, int replyWaitMs) {
@@ -350,15 +267,12 @@ int TestExchange::NextIndex() {
 std::optional<TestCertificates> TestExchange::MakeCertificates(const std::string& folder,
                                                                std::string* error) {
     std::string why;
-    pid_t pid = Spawn({HALYX_PYTHON, "-B", ToolFolder() + "/make_certs.py", folder}, -1, why);
-    int status = pid > 0 ? WaitChild(pid, 60000) : 255;
-    if (pid > 0 && status < 0) {
-        KillChild(pid);
-        why = "make_certs.py took too long";
-    } else if (pid > 0 && status != 0) {
+    const int status = ControlledChild::Run(
+        {HALYX_PYTHON, "-B", ToolFolder() + "/make_certs.py", folder}, 60000, why);
+    if (status > 0) {
         why = "make_certs.py failed with status " + std::to_string(status);
     }
-    if (pid < 0 || status != 0) {
+    if (status != 0) {
         if (error != nullptr) {
             *error = why;
         }

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/ControlledChild.h"
+
 // The prefix of the call-processing service's verbs, as the exchange names them.
 inline const std::string kCallService = "Services.CallProcessingService.";
 
@@ -35,6 +37,13 @@ struct TestExchangeOptions {
     std::string tlsKey;
     // Empty: the identifier of calls/ClientIdentity.h.
     std::string clientId;
+    // With tlsCert and tlsKey: the TLS links end at the exchange's TLS front
+    // (tools/test_exchange/tls_front.c), which hands what they carry to the exchange's plain port
+    // and can flood a link with key updates or ask it to renegotiate. Port() is the front's; the
+    // exchange sees its links as plain ones, and raw file phases do not pass the front.
+    bool tlsFront = false;
+    // The front speaks TLS 1.2 at most (a link that can be asked to renegotiate).
+    bool tls12Only = false;
 };
 
 // How the exchange writes what a test sends. link 0 is the newest open link that has subscribed
@@ -83,7 +92,7 @@ public:
 
     bool Start(const TestExchangeOptions& options = {});
     void Stop();
-    bool IsRunning() const { return pid_ > 0; }
+    bool IsRunning() const { return exchange_.IsRunning(); }
     uint16_t Port() const { return port_; }
     // Why the last call failed.
     const std::string& LastError() const { return error_; }
@@ -124,6 +133,18 @@ public:
     // One raw control command; the reply, or nothing (LastError says why).
     std::optional<nlohmann::json> Command(nlohmann::json command, int replyWaitMs);
 
+    // With a TLS front: key updates on the link (0: the one a Send goes on by default), as fast
+    // as it takes them: count of them (0: until StopKeyUpdates), an empty document, which a
+    // client skips, after every dataEvery of them (0: none), each asking the client to update its
+    // own keys too when requested. Returns once the flood has begun.
+    bool FloodKeyUpdates(long count, long dataEvery, bool requested, int link = 0);
+    bool StopKeyUpdates();
+    // The key updates the front has sent so far.
+    std::optional<long> KeyUpdatesSent();
+    // With a TLS 1.2 front: asks the link (0: as above) to renegotiate; whether the client did
+    // (nothing when the front could not ask).
+    std::optional<bool> Renegotiate(int link = 0);
+
     // Makes the CA and the certificates in folder (created when missing).
     static std::optional<TestCertificates> MakeCertificates(const std::string& folder,
                                                             std::string* error = nullptr);
@@ -136,13 +157,17 @@ public:
 
 private:
     bool Fail(const std::string& why);
-    bool WriteLine(const std::string& line);
-    std::optional<std::string> ReadLine(int timeoutMs);
+    // Starts the child and reads its greeting: the port it listens on.
+    std::optional<uint16_t> StartChild(ControlledChild& child, const std::vector<std::string>& args,
+                                       const std::string& name);
     bool SimpleCommand(nlohmann::json command, int link, int replyWaitMs = 0);
+    std::optional<nlohmann::json> FrontCommand(const std::string& line, int replyWaitMs);
+    // The number of the link (0: the one a Send goes on by default), which the front's link
+    // of the same number carries.
+    std::optional<int> LinkNumber(int link);
 
-    pid_t pid_ = -1;
-    int channel_ = -1;
+    ControlledChild exchange_;
+    ControlledChild front_;
     uint16_t port_ = 0;
-    std::string input_;
     std::string error_;
 };

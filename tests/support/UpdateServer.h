@@ -1,9 +1,9 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
+
+#include "support/ControlledChild.h"
 
 // The description key and initial value the tests' update server and client share.
 inline constexpr const char* kUpdateKeyHex = "00112233445566778899aabbccddeeff";
@@ -39,8 +39,7 @@ public:
 
 private:
     std::string scheme_ = "http";
-    pid_t pid_ = -1;
-    int channel_ = -1;
+    ControlledChild server_;
     uint16_t port_ = 0;
     std::string error_;
 };

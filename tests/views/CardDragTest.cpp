@@ -34,7 +34,7 @@ namespace {
 
 class BargeInRequests final : public CardRequests {
 public:
-    void MakeCall(int, WatchedPhone&) override { log.push_back("make"); }
+    void MakeCall(NumberMode, WatchedPhone&) override { log.push_back("make"); }
     void InterceptCall(const WatchCallInfo&, WatchedPhone&) override { log.push_back("intercept"); }
     void ParkOrPickup(WatchedPhone&) override { log.push_back("park"); }
     void BargeIn(int kind, WatchedPhone& phone) override {

@@ -241,45 +241,49 @@ TEST(CardActionsTest, GestureTableByStateAndType) {
         int state, type;
         bool monitored;
         CardRequestKind kind;
-        int mode;
+        NumberMode mode;
     } rows[] = {
-        {kPhoneIdle, kExtAttendant, true, CardRequestKind::kMakeCall, 9},
-        {kPhoneIdle, kExtUser, true, CardRequestKind::kMakeCall, 9},
-        {kPhoneIdle, kExtCallPark, true, CardRequestKind::kParkOrPickup, 1},
-        {kPhoneIdle, kExtCallPark, false, CardRequestKind::kMakeCall, 2},
-        {kPhoneIdle, kExtPaging, true, CardRequestKind::kMakeCall, 2},
-        {kPhoneIdle, kExtConference, true, CardRequestKind::kMakeCall, 2},
-        {kPhoneIdle, kExtAcdGroup, true, CardRequestKind::kMakeCall, 2},
-        {kPhoneIdle, kExtPickup, true, CardRequestKind::kNone, 0},
-        {kPhoneIdle, kExtChatRoom, true, CardRequestKind::kNone, 0},
-        {kPhoneIdle, kExtRecordingBox, true, CardRequestKind::kNone, 0},
-        {kPhoneOffHook, kExtUser, true, CardRequestKind::kMakeCall, 9},
-        {kPhoneOffHook, kExtCallPark, false, CardRequestKind::kParkOrPickup, 1},
-        {kPhoneOffHook, kExtAcdGroup, true, CardRequestKind::kMakeCall, 2},
-        {kPhoneOffHook, kExtPaging, true, CardRequestKind::kNone, 0},
-        {kPhoneBusy, kExtUser, true, CardRequestKind::kNone, 0},
-        {kPhoneRing, kExtAcdGroup, true, CardRequestKind::kNone, 0},
+        {kPhoneIdle, kExtAttendant, true, CardRequestKind::kMakeCall, NumberMode::kOperatorCall},
+        {kPhoneIdle, kExtUser, true, CardRequestKind::kMakeCall, NumberMode::kOperatorCall},
+        {kPhoneIdle, kExtCallPark, true, CardRequestKind::kParkOrPickup, NumberMode::kCall},
+        {kPhoneIdle, kExtCallPark, false, CardRequestKind::kMakeCall, NumberMode::kDialAsIs},
+        {kPhoneIdle, kExtPaging, true, CardRequestKind::kMakeCall, NumberMode::kDialAsIs},
+        {kPhoneIdle, kExtConference, true, CardRequestKind::kMakeCall, NumberMode::kDialAsIs},
+        {kPhoneIdle, kExtAcdGroup, true, CardRequestKind::kMakeCall, NumberMode::kDialAsIs},
+        {kPhoneIdle, kExtPickup, true, CardRequestKind::kNone, NumberMode::kServiceKey},
+        {kPhoneIdle, kExtChatRoom, true, CardRequestKind::kNone, NumberMode::kServiceKey},
+        {kPhoneIdle, kExtRecordingBox, true, CardRequestKind::kNone, NumberMode::kServiceKey},
+        {kPhoneOffHook, kExtUser, true, CardRequestKind::kMakeCall, NumberMode::kOperatorCall},
+        {kPhoneOffHook, kExtCallPark, false, CardRequestKind::kParkOrPickup, NumberMode::kCall},
+        {kPhoneOffHook, kExtAcdGroup, true, CardRequestKind::kMakeCall, NumberMode::kDialAsIs},
+        {kPhoneOffHook, kExtPaging, true, CardRequestKind::kNone, NumberMode::kServiceKey},
+        {kPhoneBusy, kExtUser, true, CardRequestKind::kNone, NumberMode::kServiceKey},
+        {kPhoneRing, kExtAcdGroup, true, CardRequestKind::kNone, NumberMode::kServiceKey},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "state " << row.state << " type " << row.type);
         const WatchedPhone phone = Phone("300", row.type, row.state, row.monitored);
-        const CardRequest request = CardGestureRequest(phone, "200", 9);
+        const CardRequest request = CardGestureRequest(phone, "200", NumberMode::kOperatorCall);
         EXPECT_EQ(request.kind, row.kind);
         EXPECT_EQ(request.mode, row.mode);
     }
     const WatchedPhone idle = Phone("300", kExtUser, kPhoneIdle);
-    EXPECT_EQ(CardGestureRequest(idle, "200", 1).mode, 1) << "the own card dropped on it";
+    EXPECT_EQ(CardGestureRequest(idle, "200", NumberMode::kCall).mode, NumberMode::kCall)
+        << "the own card dropped on it";
 }
 
 TEST(CardActionsTest, InterceptOnlyAnotherPartysRingingCall) {
     WatchedPhone ringing = Phone("300", kExtUser, kPhoneRing);
-    EXPECT_EQ(CardGestureRequest(ringing, "200", 9).kind, CardRequestKind::kNone) << "no call";
+    EXPECT_EQ(CardGestureRequest(ringing, "200", NumberMode::kOperatorCall).kind,
+              CardRequestKind::kNone)
+        << "no call";
     ringing.calls.push_back(CardCall(kPhoneRing, "555"));
-    CardRequest request = CardGestureRequest(ringing, "200", 9);
+    CardRequest request = CardGestureRequest(ringing, "200", NumberMode::kOperatorCall);
     EXPECT_EQ(request.kind, CardRequestKind::kInterceptCall);
     EXPECT_EQ(request.call.callId, 7u);
     ringing.calls.front().remoteParty = "200";
-    EXPECT_EQ(CardGestureRequest(ringing, "200", 9).kind, CardRequestKind::kNone);
+    EXPECT_EQ(CardGestureRequest(ringing, "200", NumberMode::kOperatorCall).kind,
+              CardRequestKind::kNone);
 
     const WatchedPhone own = Phone("200", kExtUser, kPhoneIdle);
     ringing.calls.front().remoteParty = "555";

@@ -54,8 +54,8 @@ struct RecordedRequest {
 
 class RecordingRequests final : public CardRequests {
 public:
-    void MakeCall(int mode, WatchedPhone& target) override {
-        log.push_back({"make", mode, target.number});
+    void MakeCall(NumberMode mode, WatchedPhone& target) override {
+        log.push_back({"make", static_cast<int>(mode), target.number});
     }
     void InterceptCall(const WatchCallInfo& call, WatchedPhone& phone) override {
         log.push_back({"intercept", static_cast<int>(call.callId), phone.number});
@@ -318,7 +318,7 @@ TEST_F(CardWidgetTest, OwnCardDropsAskTheFrameAndNeverSwap) {
     FinishSlides();
     ASSERT_EQ(requests_.log.size(), 1u);
     EXPECT_EQ(requests_.log[0].what, "make");
-    EXPECT_EQ(requests_.log[0].mode, 1);
+    EXPECT_EQ(requests_.log[0].mode, static_cast<int>(NumberMode::kCall));
     EXPECT_EQ(requests_.log[0].number, "201");
     EXPECT_EQ(own.pos(), ownHome) << "slides home";
     EXPECT_EQ(list().Cards()[0].get(), &own);
@@ -354,7 +354,7 @@ TEST_F(CardWidgetTest, OfflineOwnCardCannotBeDraggedAndDoubleClickFollowsTheTabl
     QApplication::sendEvent(&card(3), &click);
     ASSERT_EQ(requests_.log.size(), 1u);
     EXPECT_EQ(requests_.log[0].what, "make");
-    EXPECT_EQ(requests_.log[0].mode, 9);
+    EXPECT_EQ(requests_.log[0].mode, static_cast<int>(NumberMode::kOperatorCall));
     EXPECT_EQ(requests_.log[0].number, "203");
 }
 

@@ -749,6 +749,8 @@ def handle_command(exchange, cmd):
         return {}
     if name == "status":
         return {"port": exchange.port, "links": exchange.statuses()}
+    if name == "link":
+        return {"status": exchange.link(cmd.get("link")).status()}
     if name == "wait_link":
         status = exchange.wait_link(cmd.get("link"), cmd.get("state", "open"), cmd.get("after", 0), timeout)
         if status is None:

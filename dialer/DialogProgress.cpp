@@ -1,0 +1,82 @@
+#include "dialer/DialogProgress.h"
+
+#include <algorithm>
+
+int DialogProgress::Rank(int32_t state) {
+    switch (state) {
+        case kTrying:
+            return 0;
+        case kProceeding:
+            return 1;
+        case kEarly:
+            return 2;
+        case kConfirmed:
+            return 3;
+        case kTerminated:
+            return 4;
+        default:
+            return -1;
+    }
+}
+
+const char* DialogProgress::StateName(int32_t state) {
+    static const char* const kNames[] = {"Trying",     "Proceeding", "Early",
+                                         "Terminated", "Confirmed",  "None"};
+    return state >= 0 && state <= 5 ? kNames[state] : "Unknown";
+}
+
+DialogProgress::Step DialogProgress::Take(uint64_t callId, const std::string& callGuid,
+                                          int32_t state, bool followed) {
+    const Key key(callId, callGuid);
+    if (ended_.count(key) != 0) {
+        return Step::AfterEnd;
+    }
+    const int rank = Rank(state);
+    if (rank < 0) {
+        return Step::Same;
+    }
+    const auto known = underWay_.find(key);
+    if (followed && known != underWay_.end()) {
+        if (rank < known->second) {
+            return Step::Back;
+        }
+        if (rank == known->second) {
+            return Step::Same;
+        }
+    }
+    if (state == kTerminated) {
+        RememberEnd(key);
+    } else {
+        Remember(key, rank);
+    }
+    return Step::Forward;
+}
+
+void DialogProgress::ForgetUnderWay() {
+    underWay_.clear();
+    underWayOrder_.clear();
+}
+
+void DialogProgress::Remember(const Key& key, int rank) {
+    const auto [at, added] = underWay_.insert_or_assign(key, rank);
+    if (!added) {
+        return;
+    }
+    underWayOrder_.push_back(key);
+    if (underWayOrder_.size() > kKept) {
+        underWay_.erase(underWayOrder_.front());
+        underWayOrder_.pop_front();
+    }
+}
+
+void DialogProgress::RememberEnd(const Key& key) {
+    if (underWay_.erase(key) != 0) {
+        underWayOrder_.erase(std::find(underWayOrder_.begin(), underWayOrder_.end(), key));
+    }
+    ended_.insert(key);
+    endedOrder_.push_back(key);
+    if (endedOrder_.size() > kKept) {
+        ended_.erase(endedOrder_.front());
+        endedOrder_.pop_front();
+    }
+}
