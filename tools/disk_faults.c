@@ -288,8 +288,14 @@ static int SlowOrHeld(void) {
            (getenv("HALYX_FAULT_HOLD_WHEN") != NULL || getenv("HALYX_FAULT_OP_MS") != NULL);
 }
 
+// Neither leaves errno changed: the call it stands before sets it, or not, as it always does.
 static void OnFile(const char* what, int fd) {
-    if (!SlowOrHeld() || !UnderFolder(fd)) {
+    if (!SlowOrHeld()) {
+        return;
+    }
+    const int saved = errno;
+    if (!UnderFolder(fd)) {
+        errno = saved;
         return;
     }
     char link[64];
@@ -298,12 +304,18 @@ static void OnFile(const char* what, int fd) {
     const ssize_t length = readlink(link, path, sizeof path - 1);
     path[length > 0 ? length : 0] = '\0';
     Operation(what, path);
+    errno = saved;
 }
 
 static void OnPath(const char* what, int dirfd, const char* path) {
-    if (SlowOrHeld() && PathAtUnderFolder(dirfd, path)) {
+    if (!SlowOrHeld()) {
+        return;
+    }
+    const int saved = errno;
+    if (PathAtUnderFolder(dirfd, path)) {
         Operation(what, path);
     }
+    errno = saved;
 }
 
 // A stat of a path, or of the file dirfd names when the path is empty.
