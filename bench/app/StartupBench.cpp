@@ -309,6 +309,28 @@ private:
 };
 #endif
 
+// A fresh exchange for each start (it hands the extension list to the first subscription only)
+// and a fresh profile signed in to it with the watched extensions, in the throwaway folder; false
+// with the reason in error.
+bool PrepareStart(TestExchange& exchange, const ThrowawayFolder& folder,
+                  const std::vector<std::string>& watched, std::string& dataFolder,
+                  std::string& error) {
+    if (!exchange.Start(cards_exchange::Options(watched))) {
+        error = "the test exchange did not start: " + exchange.LastError();
+        return false;
+    }
+    if (folder.Path().empty()) {
+        error = "no throwaway folder";
+        return false;
+    }
+    dataFolder = folder.Path() + "/data/Quorvel Technologies/Halyx/";
+    std::filesystem::create_directories(dataFolder);
+    std::filesystem::create_directories(folder.Path() + "/config");
+    std::filesystem::create_directories(folder.Path() + "/run");
+    chmod((folder.Path() + "/run").c_str(), 0700);
+    return cards_exchange::WriteProfile(dataFolder, exchange.Port(), watched, error);
+}
+
 // What the slow disk is: 200 ms before every operation on a file under the profile's folder.
 constexpr int kSlowDiskOperationMs = 200;
 // Only a hung console reaches it: the profile of a small console opens within a few minutes on
@@ -327,21 +349,9 @@ struct SlowDiskTimes {
 std::optional<SlowDiskTimes> TimeOneSlowDiskStart(std::string& error) {
     const std::vector<std::string> watched = cards_exchange::Watched(2);
     TestExchange exchange;
-    if (!exchange.Start(cards_exchange::Options(watched))) {
-        error = "the test exchange did not start: " + exchange.LastError();
-        return std::nullopt;
-    }
     ThrowawayFolder folder;
-    if (folder.Path().empty()) {
-        error = "no throwaway folder";
-        return std::nullopt;
-    }
-    const std::string dataFolder = folder.Path() + "/data/Quorvel Technologies/Halyx/";
-    std::filesystem::create_directories(dataFolder);
-    std::filesystem::create_directories(folder.Path() + "/config");
-    std::filesystem::create_directories(folder.Path() + "/run");
-    chmod((folder.Path() + "/run").c_str(), 0700);
-    if (!cards_exchange::WriteProfile(dataFolder, exchange.Port(), watched, error)) {
+    std::string dataFolder;
+    if (!PrepareStart(exchange, folder, watched, dataFolder, error)) {
         return std::nullopt;
     }
     const int since = exchange.NextIndex();
@@ -445,24 +455,10 @@ BENCHMARK(StartOnASlowDisk)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTim
 // One start of halyx on a fresh profile; the times, or nothing with the reason in error.
 std::optional<StartTimes> TimeOneStart(const std::vector<std::string>& watched,
                                        std::string& error) {
-    // A fresh exchange for each start: it hands the extension list to the first subscription
-    // only.
     TestExchange exchange;
-    if (!exchange.Start(cards_exchange::Options(watched))) {
-        error = "the test exchange did not start: " + exchange.LastError();
-        return std::nullopt;
-    }
     ThrowawayFolder folder;
-    if (folder.Path().empty()) {
-        error = "no throwaway folder";
-        return std::nullopt;
-    }
-    const std::string dataFolder = folder.Path() + "/data/Quorvel Technologies/Halyx/";
-    std::filesystem::create_directories(dataFolder);
-    std::filesystem::create_directories(folder.Path() + "/config");
-    std::filesystem::create_directories(folder.Path() + "/run");
-    chmod((folder.Path() + "/run").c_str(), 0700);
-    if (!cards_exchange::WriteProfile(dataFolder, exchange.Port(), watched, error)) {
+    std::string dataFolder;
+    if (!PrepareStart(exchange, folder, watched, dataFolder, error)) {
         return std::nullopt;
     }
     const int since = exchange.NextIndex();

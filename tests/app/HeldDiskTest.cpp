@@ -40,6 +40,13 @@ protected:
         setup.messageBox = [this](const std::string& text) { boxes.push_back(text); };
         return setup;
     }
+    // The console started on the disk, not held yet.
+    void StartOnTheDisk() {
+        StartExchange();
+        CHalyxApp::Setup setup = SetupOnTheDisk();
+        WriteConsoleProfile(setup);
+        LaunchConsole(std::move(setup));
+    }
     // Something posted to the GUI thread while the disk holds is run: the window answers.
     bool AnswersWhileHeld() {
         bool ran = false;
@@ -104,10 +111,7 @@ TEST_F(HeldDisk, TheSignInGoesOnWhileTheDiskHoldsEveryFileOfTheProfile) {
         DiskFaults::RunThisTestInChild();
         return;
     }
-    StartExchange();
-    CHalyxApp::Setup setup = SetupOnTheDisk();
-    WriteConsoleProfile(setup);
-    LaunchConsole(std::move(setup));
+    StartOnTheDisk();
     DiskFaults::HoldAllButThisThread();
     SignIn();
     EXPECT_TRUE(AnswersWhileHeld());
@@ -126,10 +130,7 @@ TEST_F(HeldDisk, AReplacedHistoryIsFollowedWithoutTheWindowWaitingForTheDisk) {
         DiskFaults::RunThisTestInChild();
         return;
     }
-    StartExchange();
-    CHalyxApp::Setup setup = SetupOnTheDisk();
-    WriteConsoleProfile(setup);
-    LaunchConsole(std::move(setup));
+    StartOnTheDisk();
     SignIn();
     ASSERT_TRUE(WaitSubscription(2).has_value());
     CHistoryManager& store = *app->GetProfile()->GetHistoryManager();

@@ -512,6 +512,13 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// A log of its own at path whose writes go to the held disk.
+std::unique_ptr<LogStream> LogOn(const std::string& path, const HeldLogDisk& disk) {
+    auto log = std::make_unique<LogStream>(path, false, false, 0, 0, 2048, false);
+    log->SetFileWriter(disk.Writer());
+    return log;
+}
+
 std::vector<std::string> LogFileLines(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::string> lines;
@@ -521,27 +528,39 @@ std::vector<std::string> LogFileLines(const std::string& path) {
     return lines;
 }
 
+// A log whose disk holds its writes from its first line on.
+class LogOnAHeldDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log = LogOn(path, disk);
+        disk.Hold();
+    }
+    // The first line, which the disk holds in its write.
+    void FirstLineHeld(const char* line) {
+        log->TRACE(3, "%s\n", line);
+        ASSERT_TRUE(disk.WaitHeld());
+    }
+
+    TempDir dir;
+    const std::string path = dir.path + "/halyx.log";
+    HeldLogDisk disk;
+    std::unique_ptr<LogStream> log;
+};
+
 }  // namespace
 
 // A disk that holds the log's write (a network home folder that stopped answering) holds nobody
 // who logs: the lines wait in the log's queue, and reach the file in order once it answers.
-TEST(LogStreamTest, ADiskThatHoldsItsWritesHoldsNobodyWhoLogs) {
-    TempDir dir;
-    const std::string path = dir.path + "/halyx.log";
-    LogStream log(path, false, false, 0, 0, 2048, false);
-    HeldLogDisk disk;
-    log.SetFileWriter(disk.Writer());
-    disk.Hold();
-    log.TRACE(3, "[MAIN] Exit\n");
-    ASSERT_TRUE(disk.WaitHeld());
+TEST_F(LogOnAHeldDisk, ADiskThatHoldsItsWritesHoldsNobodyWhoLogs) {
+    FirstLineHeld("[MAIN] Exit");
     for (int i = 0; i < 200; ++i) {
-        log.TRACE(3, "[CM] line %03d while the disk holds\n", i);
+        log->TRACE(3, "[CM] line %03d while the disk holds\n", i);
     }
     // Here while the disk still holds the first line: nothing above waited for it.
-    EXPECT_FALSE(log.Drain(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(log->Drain(std::chrono::milliseconds(0)));
 
     disk.Release();
-    ASSERT_TRUE(log.Drain(kLogBound));
+    ASSERT_TRUE(log->Drain(kLogBound));
     const std::vector<std::string> lines = LogFileLines(path);
     ASSERT_EQ(lines.size(), 201u);
     EXPECT_EQ(lines.front(), "[MAIN] Exit");
@@ -554,25 +573,18 @@ TEST(LogStreamTest, ADiskThatHoldsItsWritesHoldsNobodyWhoLogs) {
 
 // More than the queue holds while the disk does not answer: the newest lines go, the callers
 // never wait, and the file says how many went where they went.
-TEST(LogStreamTest, AQueueTheDiskCannotEmptyDropsTheNewestLinesAndSaysHowMany) {
-    TempDir dir;
-    const std::string path = dir.path + "/halyx.log";
-    LogStream log(path, false, false, 0, 0, 2048, false);
-    HeldLogDisk disk;
-    log.SetFileWriter(disk.Writer());
-    disk.Hold();
-    log.TRACE(3, "first\n");
-    ASSERT_TRUE(disk.WaitHeld());
+TEST_F(LogOnAHeldDisk, AQueueTheDiskCannotEmptyDropsTheNewestLinesAndSaysHowMany) {
+    FirstLineHeld("first");
     const std::string large(LogStream::kQueueBytes / 4 - 1000, 'x');
     for (int i = 0; i < 5; ++i) {
-        log.TRACE(3, "%d%s\n", i, large.c_str());
+        log->TRACE(3, "%d%s\n", i, large.c_str());
     }
     // Room again in the queue, but the lines before it were lost: this one goes too, so that
     // the note stands where the lines went.
-    log.TRACE(3, "after\n");
+    log->TRACE(3, "after\n");
 
     disk.Release();
-    ASSERT_TRUE(log.Drain(kLogBound));
+    ASSERT_TRUE(log->Drain(kLogBound));
     const std::vector<std::string> lines = LogFileLines(path);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "first");
@@ -595,9 +607,8 @@ TEST(LogStreamTest, TheEndWritesItsLastLinesWhenTheDiskAnswersAndTellsThemWhenIt
         SCOPED_TRACE(row.name);
         TempDir dir;
         const std::string path = dir.path + "/halyx.log";
-        auto log = std::make_unique<LogStream>(path, false, false, 0, 0, 2048, false);
         HeldLogDisk disk;
-        log->SetFileWriter(disk.Writer());
+        auto log = LogOn(path, disk);
         if (!row.answers) {
             log->SetEndBound(std::chrono::milliseconds(0));
         }
