@@ -27,9 +27,6 @@ constexpr int kTextRight = 185;
 // An alert is shown at no point of its own: it stacks in the work area that this point finds
 // (the primary screen's).
 constexpr QPoint kAlertAnchor(-1, -1);
-// A sender's name or address takes this many lines at most: however long the exchange sent it,
-// it never makes the alert cover the screen.
-constexpr int kMostSenderLines = 2;
 
 // Tahoma's and Arial's stand-ins.
 QFont AlertFont(const char* family, double points, int weight) {
@@ -80,19 +77,19 @@ int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindo
         line.kind = i;
         // Only what the tallest alert can show of the text is kept for the layout.
         const int lineHeight = FontTextMeasurer(LineFont(i)).LineHeight();
-        const int maxLines = i == kLineBody
-                                 ? LinesBetween(0, WorkAreaAt(kAlertAnchor).height(), lineHeight)
-                                 : kMostSenderLines;
+        // The sender's name and address take one line each, however they were sent.
+        const int maxLines =
+            i == kLineBody ? LinesBetween(0, WorkAreaAt(kAlertAnchor).height(), lineHeight) : 1;
         line.value = ShownBytes(*values[i], CharsForLines(kTextRight - kTextLeft, maxLines));
         lines.push_back(std::move(line));
     }
     // A screen reader speaks the alert as it shows: the title with the sender, then the text.
     // The sender is heard as the history's rows speak a party, by its name and number; the
     // exchange's host is the drawn address line's alone.
-    const QString sender = SpokenText(PartyText(record_.sender));
+    const QString sender = SpokenText(PartyText(record_.sender)).Text();
     const QString title = QString::fromStdString(Title()).trimmed();
     setAccessibleName(sender.isEmpty() ? title : Resources::Labelled(title, sender));
-    setAccessibleDescription(SpokenText(record_.body));
+    setAccessibleDescription(SpokenText(record_.body).Text());
     const int shown = Show(kAlertAnchor, false);
     if (showing && shown != 0) {
         SetAnimated(true);
@@ -131,12 +128,17 @@ void CIncomingAlertWnd::GetContentSize(QSize& size) {
         if (line.kind == kLineBody) {
             y += 5;
         }
-        const FontTextMeasurer measurer(LineFont(line.kind));
-        const int bottom =
-            line.kind == kLineBody
-                ? shownBottom
-                : std::min(shownBottom, y + kMostSenderLines * measurer.LineHeight());
-        y = FitTextLines(measurer, line.value, QRect(kTextLeft, y, width, 1), bottom, line.runs);
+        const QRect column(kTextLeft, y, width, 1);
+        if (line.kind == kLineBody) {
+            y = FitTextLines(FontTextMeasurer(LineFont(line.kind)), line.value, column, shownBottom,
+                             line.runs);
+        } else {
+            // A line break in the name never makes a line in the name's style where the number
+            // goes.
+            y = FitPartyLine(LineFont(line.kind),
+                             line.kind == kLineName ? PartyPart::Name : PartyPart::Number,
+                             line.value, column, line.runs);
+        }
     }
     contentSize_ = QSize(kContentWidth, std::max(kMinContentHeight, y - caption));
     size = contentSize_;

@@ -184,6 +184,64 @@ struct SipParts {
     return true;
 }
 
+// Reads what follows the URI's opening bracket at open, up to the end of the trimmed address
+// [open, end): the URI up to its closing bracket, and the header parameters after it.
+bool ReadBracketedUri(std::string_view address, const Marks& marks, size_t open, size_t end,
+                      bool acceptWithoutScheme, SipParts& parts) {
+    const size_t close = marks.First<AnyOf<'>'>>(open + 1, end);
+    if (close == end) {
+        return false;
+    }
+    size_t uriBegin = open + 1;
+    size_t uriEnd = close;
+    while (uriBegin < uriEnd && Blank::Has(address[uriBegin])) {
+        ++uriBegin;
+    }
+    while (uriEnd > uriBegin && Blank::Has(address[uriEnd - 1])) {
+        --uriEnd;
+    }
+    if (!ReadUri(address, marks, uriBegin, uriEnd, acceptWithoutScheme, parts)) {
+        return false;
+    }
+    size_t outer = close + 1;
+    while (outer < end && Blank::Has(address[outer])) {
+        ++outer;
+    }
+    parts.outerParams = Slice(address, outer, end);
+    return marks.First<AnyOf<'<', '>'>>(outer, end) == end;
+}
+
+// A name-addr whose display name is no quoted string SIP reads (a quote inside it left without
+// its backslash, as some exchanges write a name that holds quotes: "Ann "Baker""<sip:...>). The
+// name is taken as it was sent: the text before the URI's bracket (the last "<"), without the
+// blanks around it and, when it has them, the quotes that enclose it; nothing inside is unescaped.
+// The URI must still split.
+bool SplitWithNameAsSent(std::string_view address, const Marks& marks, size_t begin, size_t end,
+                         bool acceptWithoutScheme, SipParts& parts) {
+    parts = SipParts();
+    size_t open = end;
+    for (size_t i = end; i > begin; --i) {
+        if (address[i - 1] == '<') {
+            open = i - 1;
+            break;
+        }
+    }
+    if (open == end) {
+        return false;
+    }
+    size_t nameBegin = begin;
+    size_t nameEnd = open;
+    while (nameEnd > nameBegin && Blank::Has(address[nameEnd - 1])) {
+        --nameEnd;
+    }
+    if (nameEnd - nameBegin >= 2 && address[nameBegin] == '"' && address[nameEnd - 1] == '"') {
+        ++nameBegin;
+        --nameEnd;
+    }
+    parts.displayName = Slice(address, nameBegin, nameEnd);
+    return ReadBracketedUri(address, marks, open, end, acceptWithoutScheme, parts);
+}
+
 // Splits the address into views of its text.
 bool Split(std::string_view address, bool acceptWithoutScheme, SipParts& parts) {
     size_t begin = 0;
@@ -210,7 +268,7 @@ bool Split(std::string_view address, bool acceptWithoutScheme, SipParts& parts) 
             close = marks.First<AnyOf<'"', '\\'>>(std::min(close + 2, end), end);
         }
         if (close == end) {
-            return false;
+            return SplitWithNameAsSent(address, marks, begin, end, acceptWithoutScheme, parts);
         }
         if (firstClose == std::string_view::npos) {
             firstClose = close;
@@ -220,10 +278,6 @@ bool Split(std::string_view address, bool acceptWithoutScheme, SipParts& parts) 
     if (open == end) {
         return ReadUri(address, marks, begin, end, acceptWithoutScheme, parts);
     }
-    const size_t close = marks.First<AnyOf<'>'>>(open + 1, end);
-    if (close == end) {
-        return false;
-    }
     // The display name: a quoted string or the bare text. The scan above has paired the quotes, so
     // a quoted one is sound only when its first closing quote is its last character.
     size_t nameEnd = open;
@@ -232,30 +286,14 @@ bool Split(std::string_view address, bool acceptWithoutScheme, SipParts& parts) 
     }
     if (nameEnd > begin && address[begin] == '"') {
         if (firstClose != nameEnd - 1) {
-            return false;
+            return SplitWithNameAsSent(address, marks, begin, end, acceptWithoutScheme, parts);
         }
         parts.displayName = Slice(address, begin + 1, nameEnd - 1);
         parts.displayEscaped = escaped;
     } else {
         parts.displayName = Slice(address, begin, nameEnd);
     }
-    size_t uriBegin = open + 1;
-    size_t uriEnd = close;
-    while (uriBegin < uriEnd && Blank::Has(address[uriBegin])) {
-        ++uriBegin;
-    }
-    while (uriEnd > uriBegin && Blank::Has(address[uriEnd - 1])) {
-        --uriEnd;
-    }
-    if (!ReadUri(address, marks, uriBegin, uriEnd, acceptWithoutScheme, parts)) {
-        return false;
-    }
-    size_t outer = close + 1;
-    while (outer < end && Blank::Has(address[outer])) {
-        ++outer;
-    }
-    parts.outerParams = Slice(address, outer, end);
-    return marks.First<AnyOf<'<', '>'>>(outer, end) == end;
+    return ReadBracketedUri(address, marks, open, end, acceptWithoutScheme, parts);
 }
 
 // Writes a quoted display name without its escapes.

@@ -10,11 +10,14 @@
 // The "remainder" is everything of the address after the host, inside the angle brackets; when
 // header parameters follow the closing bracket, the remainder carries them after a ">", so that
 // MergeSIPAddressEx puts them back outside the brackets. Parsing a merged address gives back the
-// same four parts. A quoted display name is returned without its quotes and escapes.
+// same four parts. A quoted display name is returned without its quotes and escapes. A display
+// name that is no sound quoted string (a quote inside it without its backslash, or one never
+// closed, as some exchanges write names that hold quotes) is returned as it was sent: the text
+// before the URI's bracket without the quotes that enclose it, its escapes kept.
 
 // Splits a SIP address into display name, user, host and remainder. False (outputs cleared) when
-// the text is not a SIP address: no "sip:" scheme, no host, unbalanced brackets or quotes. The
-// address may be a view into the text of an output.
+// the text is not a SIP address: no "sip:" scheme, no host, unbalanced brackets, a quote never
+// closed without a bracketed URI after it. The address may be a view into the text of an output.
 bool ParseSIPAddressEx(std::string_view address, std::string& displayName, std::string& user,
                        std::string& host, std::string& remainder);
 inline bool ParseSIPAddressEx(const std::string& address, std::string& displayName,

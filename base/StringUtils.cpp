@@ -47,9 +47,13 @@ std::string Lowered(std::string_view text) {
 }
 
 std::string FillBlanks(std::string_view text, std::initializer_list<std::string> values) {
+    return FillBlanks(text, std::span<const std::string>(values.begin(), values.size()));
+}
+
+std::string FillBlanks(std::string_view text, std::span<const std::string> values) {
     std::string filled;
     filled.reserve(text.size());
-    const std::string* next = values.begin();
+    size_t next = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '%' || i + 1 == text.size()) {
             filled += text[i];
@@ -59,8 +63,8 @@ std::string FillBlanks(std::string_view text, std::initializer_list<std::string>
         if (kind == '%') {
             filled += '%';
             ++i;
-        } else if ((kind == 's' || kind == 'd') && next != values.end()) {
-            filled += *next++;
+        } else if ((kind == 's' || kind == 'd') && next < values.size()) {
+            filled += values[next++];
             ++i;
         } else {
             filled += '%';

@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,7 @@ std::string Lowered(std::string_view text);
 // The text with each of its blanks ("%s" or "%d") filled in turn by the next of the values; a
 // blank without a value stays, "%%" is one "%", and what a value brings is never read as a blank.
 // The texts come from the string tables: nothing in them is read as a printf format.
+std::string FillBlanks(std::string_view text, std::span<const std::string> values);
 std::string FillBlanks(std::string_view text, std::initializer_list<std::string> values);
 
 // White space as the C locale knows it: blanks, tabs, line ends, vertical tabs and form feeds.

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "base/WriteLog.h"
 #include "calls/CallControlCodes.h"
 #include "calls/CallOfferEvent.h"
 #include "calls/CdrEvent.h"
@@ -335,9 +336,12 @@ void CCallControl::OnIMArrived(uint64_t id, const std::string& from, const Party
     }
     auto message = std::make_unique<ImEvent>();
     if (!FormatImParty(contact, message->Contact) || !FormatImParty(to, message->To)) {
+        WriteLog("[IM] Message %llu not taken: its %s cannot be read\n", LogId(id),
+                 message->Contact.empty() ? "sender" : "recipient");
         ResponseIM(id, 0, 4);
         return;
     }
+    message->MessageId = id;
     message->From = from;
     message->MsgType = content.type;
     message->MsgSubType = content.subType;

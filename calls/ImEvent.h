@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-// An instant message that arrived; Contact and To are the parties as display texts.
+// An instant message that arrived; Contact and To are the parties as display texts, MessageId the
+// exchange's number of the message.
 struct ImEvent {
     std::string From;
     std::string Contact;
@@ -10,4 +12,5 @@ struct ImEvent {
     std::string MsgType;
     std::string MsgSubType;
     std::string MsgBody;
+    uint64_t MessageId = 0;
 };

@@ -702,8 +702,8 @@ bool CHalyxCard::event(QEvent* event) {
         const QPoint at = static_cast<QHelpEvent*>(event)->pos();
         for (size_t i = 0; i < layout_.tipAreas.size(); ++i) {
             const QRect& area = layout_.tipAreas[i];
-            const QString& text = layout_.tipTexts[i];
-            if (!area.isNull() && area.contains(at) && !text.isEmpty()) {
+            const ShownString& text = layout_.tipTexts[i];
+            if (!area.isNull() && area.contains(at) && !text.IsEmpty()) {
                 QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), PlainToolTip(text),
                                    this, area);
                 return true;

@@ -97,7 +97,9 @@ public:
     // Where the pointer opens the callers' pop-up.
     QRect QueueArea() const { return layout_.queueArea; }
     QRect ThumbnailArea() const { return layout_.thumbnailArea; }
-    QString ToolTipText(int area) const { return layout_.tipTexts[static_cast<size_t>(area)]; }
+    QString ToolTipText(int area) const {
+        return layout_.tipTexts[static_cast<size_t>(area)].Text();
+    }
     // The menu a right click at that point opens: the status menu on the own card's presence
     // icon, else the card's context menu.
     std::vector<MenuItemModel> MenuAt(const QPoint& point) const;

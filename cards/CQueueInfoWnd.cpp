@@ -176,7 +176,7 @@ int CQueueInfoWnd::MeasureName(const QueueCaller& caller) const {
     const int least = kWidth - TimeColumnWidth(metrics);
     const int most = kMostWidth - TimeColumnWidth(metrics);
     const HistoryParty party = QueueCallerParty(caller);
-    const QString text = ShownParty(ShownName(party), party.userPart, CharsForWidth(most));
+    const QString text = ShownParty(ShownName(party), party.userPart, CharsForWidth(most)).Text();
     return std::clamp(metrics.horizontalAdvance(text) + 4, least, most);
 }
 
@@ -191,7 +191,7 @@ const QString& CQueueInfoWnd::FittedName(size_t row, int room, const QFontMetric
         // Names from the exchange are plain text, shown as the other lists show a party: the
         // name and the number where both fit, else the name.
         const HistoryParty party = QueueCallerParty(callers_[row]);
-        kept.fitted = ShownPartyLine(ShownName(party), party.userPart, metrics, room);
+        kept.fitted = ShownPartyLine(ShownName(party), party.userPart, metrics, room).Text();
         kept.fittedRoom = room;
     }
     return kept.fitted;

@@ -82,9 +82,9 @@ void CardCommands::SendRequest(const CardRequest& request, WatchedPhone& phone) 
 
 void CardCommands::TellCallOver(const WatchedPhone& phone, uint32_t text) const {
     if (const CardEnvironment& env = list_.Environment(); env.dialogs != nullptr) {
-        env.dialogs->ShowError(strings::Load(
-            text, {ShownOneLine(phone.displayName.empty() ? phone.number : phone.displayName)
-                       .toStdString()}));
+        const ShownString party =
+            phone.displayName.empty() ? ShownNumber(phone.number) : ShownOneLine(phone.displayName);
+        env.dialogs->ShowError(OwnText(text, {party}).Text().toStdString());
     }
 }
 

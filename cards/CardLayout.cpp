@@ -42,10 +42,15 @@ QFont SizedFont(const char* family, double points) {
     return font;
 }
 
-// Every text a card shows: a card holds no more than two lines of this width.
-QString CardString(const std::string& text) {
-    constexpr int kWidestCardText = 512;
-    return ShownText(text, CharsForLines(kWidestCardText, 2));
+// Every text a card shows: a card holds no more than two lines of this width. A line break in a
+// name or note is a blank: no text of a card makes a line of its own in another's place.
+constexpr int kWidestCardText = 512;
+ShownString CardString(const std::string& text) {
+    return ShownOneLine(text, CharsForLines(kWidestCardText, 2));
+}
+// A number as it dials, whatever is around it; cut, it ends in the ellipsis.
+ShownString CardNumber(const std::string& text) {
+    return ShownNumber(text, CharsForLines(kWidestCardText, 2));
 }
 
 // What laying out a card measures for every card on every event, made once for each frame style:
@@ -252,9 +257,9 @@ private:
 
     // A right-aligned line of a body row in the whole room the row has; a smaller font keeps the
     // baseline of the row's own. Returns whether it was cut.
-    bool AddFitted(CardLine line, const QString& text, const QRect& room, const Fit& fit,
+    bool AddFitted(CardLine line, const ShownString& text, const QRect& room, const Fit& fit,
                    QRgb colour, CardArea tip) {
-        if (text.isEmpty()) {
+        if (text.IsEmpty()) {
             return false;
         }
         const int flags =
@@ -290,7 +295,7 @@ private:
         return fit;
     }
 
-    void SetTip(CardArea area, const QRect& rect, const QString& text) {
+    void SetTip(CardArea area, const QRect& rect, const ShownString& text) {
         layout_.tipAreas[area] = rect;
         layout_.tipTexts[area] = text;
     }
@@ -300,8 +305,10 @@ private:
     // when it needs one, and the name has what is left.
     void Header() {
         const QRgb colour = CardHeaderTextColour(layout_.colours);
-        const QString name = CardString(phone_.displayName);
-        const QString number = CardString(phone_.number);
+        const ShownString shownName = CardString(phone_.displayName);
+        const ShownString shownNumber = CardNumber(phone_.number);
+        const QString& name = shownName.Text();
+        const QString& number = shownNumber.Text();
         const QString badge = QString::fromStdString(CardBadge(phone_.type));
         const int headerWidth = theme_.headerRight - theme_.headerLeft;
         const Fit right =
@@ -312,8 +319,9 @@ private:
         const QFontMetrics& rightMetrics = Metrics(right.font);
         const int rightWidth = std::min(rightMetrics.horizontalAdvance(right.shown), headerWidth);
         const int rowHeight = Metrics(CardFontKind::Tahoma8).height();
-        const QString left = name.isEmpty() && !badge.isEmpty() ? number : name;
-        const bool leftIsNumber = left == number;
+        const bool leftIsNumber = name.isEmpty() && !badge.isEmpty();
+        const ShownString& shownLeft = leftIsNumber ? shownNumber : shownName;
+        const QString& left = shownLeft.Text();
         const auto fitLeft = [&](int width) {
             return leftIsNumber ? FitLine(left, width,
                                           {CardFontKind::Tahoma8, CardFontKind::Tahoma7Half,
@@ -353,13 +361,14 @@ private:
                  colour});
         }
         if (!left.isEmpty() && (leftFit.cut || !shown)) {
-            SetTip(kAreaHeaderName, leftBox.isEmpty() ? rightBox : leftBox, left);
+            SetTip(kAreaHeaderName, leftBox.isEmpty() ? rightBox : leftBox, shownLeft);
         }
     }
 
     // The idle layout's name and number; returns the row below them.
     int IdleBody() {
-        const QString name = CardString(phone_.displayName);
+        const ShownString shownName = CardString(phone_.displayName);
+        const QString& name = shownName.Text();
         const int left = BodyLeft(kBodyLeft);
         const QFontMetrics& metrics = Metrics(CardFontKind::Tahoma9);
         // A name that wraps cannot make room for the arrow in its first line alone: beside an
@@ -378,7 +387,7 @@ private:
                  width -= 8) {
                 shown = metrics.elidedText(name, Qt::ElideRight, width);
             }
-            SetTip(kAreaBodyName, nameBox, name);
+            SetTip(kAreaBodyName, nameBox, shownName);
         }
         const QRect used = shown.isEmpty() ? QRect() : metrics.boundingRect(nameBox, flags, shown);
         if (!shown.isEmpty()) {
@@ -390,9 +399,9 @@ private:
         const int numberTop = (shown.isEmpty() ? nameBox.top() : used.bottom()) + 3;
         const QRect numberBox =
             ClearOfArrow(QRect(left, numberTop, theme_.textRight - left, lineHeight));
-        const QString number = CardString(phone_.number);
+        const ShownString number = CardNumber(phone_.number);
         QRect room;
-        const Fit fit = FitNumber(number, numberTop, lineHeight, numberBox.right(), room);
+        const Fit fit = FitNumber(number.Text(), numberTop, lineHeight, numberBox.right(), room);
         AddFitted(CardLine::BodyNumber, number, room, fit, kCardTextColour, kAreaRemote);
         return numberBox.bottom() + 1;
     }
@@ -404,8 +413,11 @@ private:
     int CallLines() {
         const int lineHeight = measures_.LineHeight(CardFontKind::Arial8);
         const std::string& remote = state_.call.remoteParty;
-        const QString number = CardString(remote.substr(0, remote.find('@')));
-        const QString name = CardString(state_.call.displayName);
+        const std::string remoteNumber = remote.substr(0, remote.find('@'));
+        const ShownString shownNumber = CardNumber(remoteNumber);
+        const ShownString shownName = CardString(state_.call.displayName);
+        const QString& number = shownNumber.Text();
+        const QString& name = shownName.Text();
         const auto room = [&](int y) {
             return Room(y, lineHeight,
                         ClearOfArrow(QRect(kBodyLeft, y, theme_.textRight - kBodyLeft, lineHeight))
@@ -414,7 +426,7 @@ private:
         int y = theme_.callTop;
         // A name that only repeats the number is no name. It takes a smaller font, or the row
         // below the direction arrow, before it is cut, as the number does.
-        if (!name.isEmpty() && name != number) {
+        if (!name.isEmpty() && shownName != CardString(remoteNumber)) {
             QRect nameRoom = room(y);
             Fit fit = FitLine(name, nameRoom.width(), kNumberFonts);
             if (fit.cut && layout_.arrow.id != 0 && y <= layout_.arrow.rect.bottom()) {
@@ -425,7 +437,7 @@ private:
                     fit = there;
                 }
             }
-            AddFitted(CardLine::CallerName, name, nameRoom, fit, kCardTextColour, kAreaCaller);
+            AddFitted(CardLine::CallerName, shownName, nameRoom, fit, kCardTextColour, kAreaCaller);
             y = nameRoom.top() + lineHeight;
         }
         if (number.isEmpty()) {
@@ -448,7 +460,8 @@ private:
                 fit = there;
             }
         }
-        AddFitted(CardLine::CallerNumber, number, numberRoom, fit, kCardTextColour, kAreaRemote);
+        AddFitted(CardLine::CallerNumber, shownNumber, numberRoom, fit, kCardTextColour,
+                  kAreaRemote);
         return numberRoom.bottom() + 1;
     }
 
@@ -465,9 +478,9 @@ private:
         const int64_t start =
             state_.call.talkStart != 0 ? state_.call.talkStart : state_.call.created;
         // While the operator holds the call aside the line says so instead of counting.
-        const QString text = look_.heldAside
-                                 ? QString::fromStdString(strings::Load(kHeldAsideText))
-                                 : CardString(TalkTimeText(start != 0 ? look_.now - start : 0));
+        const QString text =
+            look_.heldAside ? QString::fromStdString(strings::Load(kHeldAsideText))
+                            : CardString(TalkTimeText(start != 0 ? look_.now - start : 0)).Text();
         // The box holds the text as it is drawn, to the last fraction of a pixel: one a fraction
         // narrower would cut the word it ends with.
         const QFontMetricsF exact(CardFont(CardFontKind::Arial8));
@@ -486,7 +499,7 @@ private:
             return;
         }
         const QFontMetrics& metrics = Metrics(CardFontKind::Arial8);
-        const QString text = CardString(CallCountText(activeCalls_, look_.now - earliest_));
+        const QString text = CardString(CallCountText(activeCalls_, look_.now - earliest_)).Text();
         const int width = metrics.horizontalAdvance(text);
         const QRect box(theme_.textRight - width - 5, y, width + 5,
                         measures_.LineHeight(CardFontKind::Arial8));
@@ -515,8 +528,8 @@ private:
             layout_.callCountArea.isNull() ? theme_.textRight : layout_.callCountArea.left() - 2;
         const QRect box(left, icon.center().y() - lineHeight / 2, std::max(0, right - left),
                         lineHeight);
-        const QString note = CardString(phone_.customNote);
-        if (AddLine(CardLine::Note, note, box, Qt::AlignLeft | Qt::AlignVCenter,
+        const ShownString note = CardString(phone_.customNote);
+        if (AddLine(CardLine::Note, note.Text(), box, Qt::AlignLeft | Qt::AlignVCenter,
                     CardFontKind::Tahoma8Half, kCardTextColour)) {
             SetTip(kAreaNote, box, note);
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cards/CardRules.h"
+#include "controls/ShownString.h"
 
 class Picture;
 struct PresenceStatusList;
@@ -118,7 +119,7 @@ struct CardLayout {
     CardIcon arrow;
     std::vector<CardText> texts;
     std::array<QRect, kAreaCount> tipAreas{};
-    std::array<QString, kAreaCount> tipTexts{};
+    std::array<ShownString, kAreaCount> tipTexts{};
     QRect talkTimeArea;
     // The call-count line, set also where the card's type draws no count.
     QRect callCountArea;

@@ -98,8 +98,8 @@ QString CardLineState(int state) {
 // The other party of a call as the card shows it: its name, and its number up to the at-sign.
 QString CardPartner(const WatchCallInfo& call) {
     const std::string& remote = call.remoteParty;
-    const QString number = SpokenText(remote.substr(0, remote.find('@')));
-    const QString name = SpokenText(call.displayName);
+    const QString number = SpokenText(remote.substr(0, remote.find('@'))).Text();
+    const QString name = SpokenText(call.displayName).Text();
     if (name.isEmpty() || name == number) {
         return number;
     }
@@ -120,9 +120,10 @@ QString CardSpokenState(const WatchedPhone& phone) {
     }
     if (phone.presenceAnswered != 0 && phone.presenceSubscribed != 0) {
         QString presence = phone.dnd != 0 ? Resources::String(kDoNotDisturbText)
-                                          : SpokenText(PresenceWord(phone.status));
+                                          : SpokenText(PresenceWord(phone.status)).Text();
         if (!phone.customNote.empty()) {
-            presence += QStringLiteral(" (") + SpokenText(phone.customNote) + QLatin1Char(')');
+            presence +=
+                QStringLiteral(" (") + SpokenText(phone.customNote).Text() + QLatin1Char(')');
         }
         parts.append(presence);
     }
@@ -201,7 +202,7 @@ QString WatchCardAccessible::text(QAccessible::Text type) const {
     }
     switch (type) {
         case QAccessible::Name:
-            return SpokenText(phone->number + " " + phone->displayName);
+            return SpokenText(phone->number + " " + phone->displayName).Text();
         case QAccessible::Description: {
             QString described = CardSpokenState(*phone);
             // A pick-up from an orbit takes the call that has waited longest, which need not be
@@ -310,9 +311,9 @@ void WatchCardAccessible::Refresh() {
         // the orbit's state, not news.
         const bool parkedBefore = call->talkStart != 0 && call->talkStart < call->created;
         if (!parked_.contains(key) && !parkedBefore) {
-            SpokenNotice::Announce(&Card(),
-                                   Resources::String(kParkedOnText).arg(SpokenText(phone->number)),
-                                   CardPartner(*call));
+            SpokenNotice::Announce(
+                &Card(), Resources::String(kParkedOnText).arg(SpokenText(phone->number).Text()),
+                CardPartner(*call));
         }
         parked.insert(std::move(key));
     }

@@ -6,11 +6,11 @@
 #include "controls/AccessibleEvents.h"
 #include "controls/ShownText.h"
 
-QString SpokenText(std::string_view received) {
+ShownString SpokenText(std::string_view received) {
     return ShownText(received, kSpokenChars);
 }
 
-QString SpokenText(QStringView received) {
+ShownString SpokenText(QStringView received) {
     return ShownText(received, kSpokenChars);
 }
 

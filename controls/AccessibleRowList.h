@@ -9,13 +9,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "controls/ShownString.h"
+
 class QWidget;
 
 // What an accessible name or description keeps of a text from outside: prepared as the windows
 // show it (no reordering controls) and no longer than a listener would hear out.
 inline constexpr qsizetype kSpokenChars = 1000;
-QString SpokenText(std::string_view received);
-QString SpokenText(QStringView received);
+ShownString SpokenText(std::string_view received);
+ShownString SpokenText(QStringView received);
 
 // The face an owner-drawn list shows a screen reader: the list, and a row interface for each of
 // its rows with the texts the row shows, its place, whether it is selected and, for a tree, its

@@ -39,7 +39,7 @@ CLabel::CLabel(QWidget* parent)
 CLabel::~CLabel() = default;
 
 bool CLabel::Create(const QString& text, Qt::Alignment alignment, const QRect& rect, int id) {
-    text_ = text;
+    text_ = OwnText(text);
     alignment_ = alignment;
     setProperty("controlId", id);
     font_ = parentWidget() != nullptr ? parentWidget()->font() : font();
@@ -71,13 +71,17 @@ void CLabel::SetTextColor(const QColor& colour) {
     Redraw();
 }
 
-void CLabel::SetText(const QString& text) {
+void CLabel::SetText(const QString& own) {
+    SetText(OwnText(own));
+}
+
+void CLabel::SetText(const ShownString& text) {
     if (text == text_) {
         return;
     }
     text_ = text;
-    accessible_events::Rename(this, text);
-    if (text.isEmpty()) {
+    accessible_events::Rename(this, text.Text());
+    if (text.IsEmpty()) {
         UpdateToolTip(false);
     }
     Redraw();
@@ -181,7 +185,7 @@ int CLabel::HeightForText(int width) const {
     const int inner = std::max(1, width - frame.left() - frame.right());
     const QFontMetrics metrics(font_);
     const int flags = wordWrap_ ? Qt::TextWordWrap : Qt::TextSingleLine;
-    const int text = metrics.boundingRect(QRect(0, 0, inner, 100000), flags, text_).height();
+    const int text = metrics.boundingRect(QRect(0, 0, inner, 100000), flags, Text()).height();
     return std::max(text, metrics.height()) + frame.top() + frame.bottom();
 }
 
@@ -207,8 +211,8 @@ void CLabel::OnTimer(uint32_t id) {
 }
 
 void CLabel::UpdateToolTip(bool truncated) {
-    toolTipText_ = truncated ? text_ : QString();
-    setToolTip(PlainToolTip(toolTipText_));
+    toolTipText_ = truncated ? text_.Text() : QString();
+    setToolTip(truncated ? PlainToolTip(text_) : QString());
 }
 
 void CLabel::paintEvent(QPaintEvent*) {
@@ -235,15 +239,15 @@ void CLabel::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics(font_);
     int flags = (wordWrap_ ? Qt::TextWordWrap : Qt::TextSingleLine) | Qt::AlignVCenter;
     flags |= static_cast<int>(alignment_ & Qt::AlignHorizontal_Mask);
-    if (text_.contains(QLatin1Char('\t'))) {
+    const QString& text = Text();
+    if (text.contains(QLatin1Char('\t'))) {
         flags |= Qt::TextExpandTabs;
     }
     const bool truncated =
-        wordWrap_ ? metrics.boundingRect(textArea, flags, text_).height() > textArea.height()
-                  : metrics.horizontalAdvance(text_) > textArea.width();
-    const QString shown = truncated && !wordWrap_
-                              ? metrics.elidedText(text_, Qt::ElideRight, textArea.width())
-                              : text_;
+        wordWrap_ ? metrics.boundingRect(textArea, flags, text).height() > textArea.height()
+                  : metrics.horizontalAdvance(text) > textArea.width();
+    const QString shown =
+        truncated && !wordWrap_ ? metrics.elidedText(text, Qt::ElideRight, textArea.width()) : text;
     if (rotation_ != 0) {
         painter.translate(textArea.center());
         painter.rotate(-rotation_);
@@ -251,6 +255,6 @@ void CLabel::paintEvent(QPaintEvent*) {
     }
     painter.drawText(textArea, flags, shown);
     painter.resetTransform();
-    UpdateToolTip(truncated && !text_.isEmpty());
+    UpdateToolTip(truncated && !text.isEmpty());
     drawFrame(&painter);
 }

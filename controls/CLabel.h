@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/NumberedTimers.h"
+#include "controls/ShownString.h"
 
 // One vertical band of a label's gradient background.
 struct GradientBand {
@@ -45,8 +46,11 @@ public:
     void SetBkColor(const QColor& colour, const QColor& gradientColour = QColor(),
                     bool gradient = false);
     void SetTextColor(const QColor& colour);
-    void SetText(const QString& text);
-    const QString& Text() const { return text_; }
+    // A text from outside, prepared for the screen; the tool tip shows it as it was prepared.
+    void SetText(const ShownString& text);
+    // The console's own words.
+    void SetText(const QString& own);
+    const QString& Text() const { return text_.Text(); }
     void SetFontBold(bool bold);
     void SetFontName(const QString& name);
     void SetFontUnderline(bool underline);
@@ -96,7 +100,7 @@ private:
     QColor gradientEnd_;
     bool gradient_ = false;
     QFont font_;
-    QString text_;
+    ShownString text_;
     QString toolTipText_;
     QPointer<QWidget> labelFor_;
     bool blinkPhase_ = false;

@@ -24,7 +24,8 @@ public:
         setFixedSize(picture_.deviceIndependentSize().toSize() + QSize(2, 2));
         setMouseTracking(true);
         setAccessibleName(item.text);
-        setToolTip(PlainToolTip(item.text));
+        // A picture entry is one of the console's own (a colour), named in its words.
+        setToolTip(PlainToolTip(OwnText(item.text)));
     }
 
 protected:

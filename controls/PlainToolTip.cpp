@@ -4,11 +4,10 @@
 #include <QTextLayout>
 #include <QTextOption>
 
-#include "controls/ShownText.h"
 #include "controls/TextLayout.h"
 
-QString PlainToolTip(const QString& text) {
-    if (text.isEmpty()) {
+QString PlainToolTip(const ShownString& text) {
+    if (text.IsEmpty()) {
         return {};
     }
     // Escaped and marked as rich text, so the tip shows the characters themselves; a tip is never
@@ -16,7 +15,7 @@ QString PlainToolTip(const QString& text) {
     constexpr int kWidestTip = 1024;
     constexpr int kTallestTip = 40;
     return QStringLiteral("<qt>") +
-           ShownText(QStringView(text), CharsForLines(kWidestTip, kTallestTip)).toHtmlEscaped() +
+           text.Cut(CharsForLines(kWidestTip, kTallestTip)).Text().toHtmlEscaped() +
            QStringLiteral("</qt>");
 }
 

@@ -3,9 +3,12 @@
 #include <QFont>
 #include <QString>
 
-// A tool-tip text that shows exactly as given: names and notes from other parties may hold
-// characters that the tool tip would otherwise read as markup.
-QString PlainToolTip(const QString& text);
+#include "controls/ShownString.h"
+
+// A tool-tip text that shows exactly as prepared: names and notes from other parties may hold
+// characters that the tool tip would otherwise read as markup. The text is not prepared again, so
+// a number keeps the isolate that holds it in its order.
+QString PlainToolTip(const ShownString& text);
 
 // The same, laid out at the text's own width and broken into lines only where a line would be
 // wider than maxWidth pixels in that font. The platform's tip narrows any tip it reads as rich

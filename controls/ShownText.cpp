@@ -2,6 +2,13 @@
 
 #include <QChar>
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/StringUtils.h"
+#include "platform/StringTable.h"
+#include "resources/Resources.h"
 
 namespace {
 
@@ -38,8 +45,9 @@ bool TakesRoom(char32_t character) {
     return !IsLeftOut(character) && !DrawsNothing(character);
 }
 
-// One character of UTF-8 at the start of text, and how many bytes it takes; a byte that starts
-// no valid character is one character of its own (decoding shows it as U+FFFD).
+// One character of UTF-8 at the start of text, and how many bytes it takes. Only the shortest
+// form of a character is one: an overlong form ("\xC0\xB1" for "1"), a surrogate, a lead byte
+// past U+10FFFF or a stray continuation byte is U+FFFD of one byte, as decoding shows it.
 char32_t FirstCharacter(std::string_view text, size_t& length) {
     const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
@@ -47,8 +55,22 @@ char32_t FirstCharacter(std::string_view text, size_t& length) {
     if (lead < 0x80) {
         return lead;
     }
-    const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (needed == 0 || needed > text.size()) {
+    // The lead bytes of the well-formed sequences, and the range of the byte after each.
+    size_t needed = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        needed = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        needed = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        needed = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (needed == 0 || needed > text.size() || byte(1) < low || byte(1) > high) {
         return 0xFFFD;
     }
     char32_t character = lead & (0x7F >> needed);
@@ -62,12 +84,14 @@ char32_t FirstCharacter(std::string_view text, size_t& length) {
     return character;
 }
 
+QString Prepared(QStringView received, qsizetype maxChars, bool* cut);
+
 // A received UTF-8 text as ShownText keeps it; cut tells whether some of it was left out.
 QString ShownOf(std::string_view received, qsizetype maxChars, bool& cut) {
     const std::string_view kept = ShownBytes(received, maxChars);
     cut = kept.size() < received.size();
     const QString decoded = QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()));
-    return ShownText(QStringView(decoded), maxChars);
+    return Prepared(QStringView(decoded), maxChars, nullptr);
 }
 
 // A shown line cut to the width; one that was cut before (cut) ends in the ellipsis even where
@@ -153,20 +177,137 @@ QString NumbersLeftToRight(const QString& text) {
     return out;
 }
 
-// A name and a number side by side (either may be empty), each in its isolate when one of them
-// runs right to left; a line of left-to-right texts needs none and is drawn as it is.
-QString Beside(const QString& name, const QString& number) {
+// A name and a number of one party (either may be empty), each in its isolate when one of them
+// runs right to left; left-to-right texts need none and are drawn as they are.
+std::pair<QString, QString> Apart(const QString& name, const QString& number) {
     const bool isolate = HasRightToLeft(name) || HasRightToLeft(number);
-    const QString shownName =
-        isolate ? Isolated(kFirstStrongIsolate, NumbersLeftToRight(name)) : name;
-    const QString shownNumber = isolate ? Isolated(kLeftToRightIsolate, number) : number;
+    if (!isolate) {
+        return {name, number};
+    }
+    // A right-to-left letter inside the number would carry the groups after it into its
+    // direction even there: they get an isolate of their own.
+    return {Isolated(kFirstStrongIsolate, NumbersLeftToRight(name)),
+            Isolated(kLeftToRightIsolate, NumbersLeftToRight(number))};
+}
+
+// The two side by side.
+QString Beside(const QString& name, const QString& number) {
+    const auto [shownName, shownNumber] = Apart(name, number);
     if (shownName.isEmpty() || shownNumber.isEmpty()) {
         return shownName.isEmpty() ? shownNumber : shownName;
     }
     return shownName + QLatin1Char(' ') + shownNumber;
 }
 
+// A number's text that could be read as other digits than the ones it dials: a mark that encloses
+// or overlays the character before it ("5\u20DD" draws a circled 5, "1\u0338" a struck one).
+bool ChangesACharacter(char32_t character) {
+    return QChar::category(character) == QChar::Mark_Enclosing ||
+           QChar::combiningClass(character) == 1;
+}
+
+QString Prepared(QStringView received, qsizetype maxChars, bool* cut) {
+    const qsizetype most = std::max<qsizetype>(maxChars, 0);
+    QString shown;
+    shown.reserve(std::min(received.size(), most));
+    qsizetype room = 0;
+    int drawingNothing = 0;
+    bool leftOut = false;
+    for (qsizetype i = 0; i < received.size();) {
+        const char16_t unit = received[i].unicode();
+        qsizetype units = 1;
+        char32_t character = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < received.size() &&
+            QChar::isLowSurrogate(received[i + 1].unicode())) {
+            character = QChar::surrogateToUcs4(unit, received[i + 1].unicode());
+            units = 2;
+        }
+        const QStringView taken = received.mid(i, units);
+        i += units;
+        if (IsLeftOut(character)) {
+            continue;
+        }
+        if (DrawsNothing(character)) {
+            // A pile of them keeps only its first few: they would take no room, yet hold a
+            // window's bounded text.
+            if (drawingNothing < kMostDrawingNothing) {
+                shown.append(taken);
+                ++drawingNothing;
+            }
+            continue;
+        }
+        if (room + units > most) {
+            leftOut = true;
+            break;
+        }
+        shown.append(taken);
+        room += units;
+        drawingNothing = 0;
+    }
+    if (cut != nullptr) {
+        *cut = leftOut;
+    }
+    return shown;
+}
+
 }  // namespace
+
+class ShownStringMaker {
+public:
+    static ShownString Make(QString text) { return ShownString(std::move(text)); }
+};
+
+namespace {
+
+ShownString Made(QString text) {
+    return ShownStringMaker::Make(std::move(text));
+}
+
+}  // namespace
+
+ShownString ShownString::Cut(qsizetype maxUnits) const {
+    if (text_.size() <= maxUnits) {
+        return *this;
+    }
+    // Room for the ellipsis, and a pair of surrogates kept whole.
+    qsizetype end = std::max<qsizetype>(0, maxUnits - 1);
+    if (end > 0 && QChar::isHighSurrogate(text_[end - 1].unicode())) {
+        --end;
+    }
+    QString kept = text_.left(end);
+    int open = 0;
+    for (const QChar unit : kept) {
+        if (unit == kLeftToRightIsolate || unit == kFirstStrongIsolate || unit == QChar(0x2067)) {
+            ++open;
+        } else if (unit == kPopIsolate && open > 0) {
+            --open;
+        }
+    }
+    kept += kEllipsis;
+    kept += QString(open, kPopIsolate);
+    return Made(std::move(kept));
+}
+
+ShownString OwnText(const QString& own) {
+    return Made(own);
+}
+
+ShownString OwnText(uint32_t id, std::initializer_list<ShownString> blanks) {
+    std::vector<std::string> values;
+    values.reserve(blanks.size());
+    for (const ShownString& blank : blanks) {
+        values.push_back(blank.Text().toStdString());
+    }
+    return Made(QString::fromStdString(StringUtils::FillBlanks(strings::Load(id), values)));
+}
+
+ShownString Labelled(const ShownString& label, const ShownString& value) {
+    return Made(Resources::Labelled(label.Text(), value.Text()));
+}
+
+ShownString operator+(const ShownString& first, const ShownString& second) {
+    return Made(first.Text() + second.Text());
+}
 
 bool IsReorderingControl(char16_t unit) {
     return (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
@@ -216,48 +357,8 @@ qsizetype CharsForWidth(int width) {
     return std::max(0, width) + kZeroWidthSlack;
 }
 
-QString ShownText(QStringView received, qsizetype maxChars, bool* cut) {
-    const qsizetype most = std::max<qsizetype>(maxChars, 0);
-    QString shown;
-    shown.reserve(std::min(received.size(), most));
-    qsizetype room = 0;
-    int drawingNothing = 0;
-    bool leftOut = false;
-    for (qsizetype i = 0; i < received.size();) {
-        const char16_t unit = received[i].unicode();
-        qsizetype units = 1;
-        char32_t character = unit;
-        if (QChar::isHighSurrogate(unit) && i + 1 < received.size() &&
-            QChar::isLowSurrogate(received[i + 1].unicode())) {
-            character = QChar::surrogateToUcs4(unit, received[i + 1].unicode());
-            units = 2;
-        }
-        const QStringView taken = received.mid(i, units);
-        i += units;
-        if (IsLeftOut(character)) {
-            continue;
-        }
-        if (DrawsNothing(character)) {
-            // A pile of them keeps only its first few: they would take no room, yet hold a
-            // window's bounded text.
-            if (drawingNothing < kMostDrawingNothing) {
-                shown.append(taken);
-                ++drawingNothing;
-            }
-            continue;
-        }
-        if (room + units > most) {
-            leftOut = true;
-            break;
-        }
-        shown.append(taken);
-        room += units;
-        drawingNothing = 0;
-    }
-    if (cut != nullptr) {
-        *cut = leftOut;
-    }
-    return shown;
+ShownString ShownText(QStringView received, qsizetype maxChars, bool* cut) {
+    return Made(Prepared(received, maxChars, cut));
 }
 
 std::string_view ShownBytes(std::string_view received, qsizetype maxChars) {
@@ -282,17 +383,18 @@ std::string_view ShownBytes(std::string_view received, qsizetype maxChars) {
     return received.substr(0, end);
 }
 
-QString ShownText(std::string_view received, qsizetype maxChars) {
+ShownString ShownText(std::string_view received, qsizetype maxChars) {
     bool cut = false;
-    return ShownOf(received, maxChars, cut);
+    return Made(ShownOf(received, maxChars, cut));
 }
 
-QString ShownOneLine(QStringView received, qsizetype maxChars) {
-    return OnOneLine(ShownText(received, maxChars));
+ShownString ShownOneLine(QStringView received, qsizetype maxChars) {
+    return Made(OnOneLine(Prepared(received, maxChars, nullptr)));
 }
 
-QString ShownOneLine(std::string_view received, qsizetype maxChars) {
-    return OnOneLine(ShownText(received, maxChars));
+ShownString ShownOneLine(std::string_view received, qsizetype maxChars) {
+    bool cut = false;
+    return Made(OnOneLine(ShownOf(received, maxChars, cut)));
 }
 
 qsizetype UnitsForWidth(QStringView shown, int width) {
@@ -317,65 +419,98 @@ qsizetype UnitsForWidth(QStringView shown, int width) {
     return end;
 }
 
-QString ShownLine(std::string_view received, const QFontMetrics& metrics, int width) {
+ShownString ShownLine(std::string_view received, const QFontMetrics& metrics, int width) {
     bool cut = false;
     const QString shown = OnOneLine(ShownOf(received, CharsForWidth(width), cut));
-    return FitLine(shown, cut, metrics, width);
+    return Made(FitLine(shown, cut, metrics, width));
 }
 
-QString ShownLine(QStringView received, const QFontMetrics& metrics, int width) {
+ShownString ShownLine(QStringView received, const QFontMetrics& metrics, int width) {
     bool cut = false;
-    const QString shown = OnOneLine(ShownText(received, CharsForWidth(width), &cut));
-    return FitLine(shown, cut, metrics, width);
+    const QString shown = OnOneLine(Prepared(received, CharsForWidth(width), &cut));
+    return Made(FitLine(shown, cut, metrics, width));
 }
 
-QString IsolatedText(const QString& shown) {
-    return HasRightToLeft(shown) ? Isolated(kFirstStrongIsolate, NumbersLeftToRight(shown)) : shown;
+ShownString ShownNumber(std::string_view received, qsizetype maxChars) {
+    bool cut = false;
+    QString shown = OnOneLine(ShownOf(received, maxChars, cut));
+    if (cut) {
+        shown += kEllipsis;
+    }
+    return Made(Beside(QString(), shown));
 }
 
-QString ShownNumber(std::string_view received, qsizetype maxChars) {
-    return Beside(QString(), ShownOneLine(received, maxChars));
+ShownString ShownParty(std::string_view name, std::string_view number, qsizetype maxChars) {
+    const ShownPartyParts party = ShownPartyApart(name, number, maxChars);
+    if (party.name.IsEmpty() || party.number.IsEmpty()) {
+        return party.name.IsEmpty() ? party.number : party.name;
+    }
+    return Made(party.name.Text() + QLatin1Char(' ') + party.number.Text());
 }
 
-QString ShownParty(std::string_view name, std::string_view number, qsizetype maxChars) {
-    return Beside(ShownOneLine(name, maxChars), ShownOneLine(number, maxChars));
+ShownPartyParts ShownPartyApart(std::string_view name, std::string_view number,
+                                qsizetype maxChars) {
+    bool nameCut = false;
+    bool numberCut = false;
+    auto [shownName, shownNumber] = Apart(OnOneLine(ShownOf(name, maxChars, nameCut)),
+                                          OnOneLine(ShownOf(number, maxChars, numberCut)));
+    return {Made(std::move(shownName)), Made(std::move(shownNumber))};
 }
 
-QString ShownPartyLine(std::string_view name, std::string_view number, const QFontMetrics& metrics,
-                       int width) {
+ShownString ShownPartyLine(std::string_view name, std::string_view number,
+                           const QFontMetrics& metrics, int width) {
+    width = std::max(0, width);
     const qsizetype most = CharsForWidth(width);
     bool nameCut = false;
     bool numberCut = false;
     const QString shownName = OnOneLine(ShownOf(name, most, nameCut));
     const QString shownNumber = OnOneLine(ShownOf(number, most, numberCut));
-    if (shownName.isEmpty()) {
-        return FitLine(Beside(QString(), shownNumber), numberCut, metrics, width);
+    if (shownNumber.isEmpty()) {
+        return Made(FitLine(Beside(shownName, QString()), nameCut, metrics, width));
     }
-    if (!shownNumber.isEmpty() && !nameCut && !numberCut) {
+    // Measured as drawn, in its isolate where it needs one.
+    const QString numberLine = FitLine(Beside(QString(), shownNumber), numberCut, metrics, width);
+    if (shownName.isEmpty()) {
+        return Made(numberLine);
+    }
+    if (!nameCut && !numberCut) {
         const QString whole = Beside(shownName, shownNumber);
         if (metrics.horizontalAdvance(whole) <= width) {
-            return whole;
+            return Made(whole);
         }
     }
-    // The name alone, as a list that has no room for both shows it (the pop-up shows the
-    // number), with the ellipsis that tells that the number is left out: a name may look like a
-    // number itself.
-    return FitLine(Beside(shownName, QString()), nameCut || !shownNumber.isEmpty(), metrics, width);
+    // The number keeps its room: a name may look like a number itself, and the number is what a
+    // call back dials. The name gives way, ending in the ellipsis that tells it was cut.
+    const QString afterName = QLatin1Char(' ') + Beside(QString(), shownNumber);
+    const int nameRoom = width - metrics.horizontalAdvance(afterName);
+    if (numberCut || nameRoom < metrics.horizontalAdvance(kEllipsis)) {
+        return Made(numberLine);
+    }
+    const QString shortName = FitLine(shownName, true, metrics, nameRoom);
+    return Made(Beside(shortName, shownNumber));
 }
+
 std::optional<std::string> DialedNumber(std::string_view received) {
     std::string dialed;
+    // A blank is taken only alone between two characters that are dialled.
+    bool blankBefore = false;
     for (size_t at = 0; at < received.size();) {
         size_t length = 0;
         const char32_t character = FirstCharacter(received.substr(at), length);
-        const std::string_view bytes = received.substr(at, length);
         at += length;
-        if (character > 0x20 && character < 0x7F) {
-            dialed += bytes;
-        } else if (TakesRoom(character) && !QChar::isSpace(character)) {
+        if (character == U' ') {
+            if (blankBefore || dialed.empty()) {
+                return std::nullopt;
+            }
+            blankBefore = true;
+        } else if (character > 0x20 && character < 0x7F) {
+            dialed += static_cast<char>(character);
+            blankBefore = false;
+        } else if (TakesRoom(character) || ChangesACharacter(character)) {
             return std::nullopt;
         }
     }
-    if (dialed.empty()) {
+    if (dialed.empty() || blankBefore) {
         return std::nullopt;
     }
     return dialed;

@@ -5,7 +5,6 @@
 #include <QVariantMap>
 
 #include "base/WriteLog.h"
-#include "controls/ShownText.h"
 #include "resources/Resources.h"
 
 #ifdef HALYX_HAVE_QTDBUS
@@ -114,7 +113,7 @@ void FreedesktopNotifier::AskCapabilities() {
 #endif
 }
 
-bool FreedesktopNotifier::Show(Kind kind, const QString& title, const QString& text) {
+bool FreedesktopNotifier::Show(Kind kind, const ShownString& title, const ShownString& text) {
     if (!connected_) {
         return false;
     }
@@ -139,13 +138,9 @@ void FreedesktopNotifier::SendNext() {
 
     QDBusConnection bus =
         busName_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(busName_);
-    // Received texts are shown as they are: never as markup, never reordered, never huge.
-    const QString summary = ShownText(QStringView(notice.title), kMaxTextChars);
-    bool cut = false;
-    QString body = ShownText(QStringView(notice.text), kMaxTextChars, &cut);
-    if (cut) {
-        body += QChar(0x2026);
-    }
+    // Received texts are shown as they were prepared: never as markup, never huge.
+    const QString summary = notice.title.Cut(kMaxTextChars).Text();
+    QString body = notice.text.Cut(kMaxTextChars).Text();
     if (bodyMarkup_) {
         body = body.toHtmlEscaped();
     }

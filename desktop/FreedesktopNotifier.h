@@ -24,10 +24,7 @@ public:
     explicit FreedesktopNotifier(const QString& busAddress = QString(), QObject* parent = nullptr);
     ~FreedesktopNotifier() override;
 
-    bool Show(Kind kind, const QString& title, const QString& text) override;
-
-    // The longest text a notice carries: a message's body is cut there.
-    static constexpr int kMaxTextChars = 400;
+    bool Show(Kind kind, const ShownString& title, const ShownString& text) override;
 
 private slots:
     void OnActionInvoked(uint id, const QString& action);
@@ -35,8 +32,8 @@ private slots:
 
 private:
     struct Waiting {
-        QString title;
-        QString text;
+        ShownString title;
+        ShownString text;
     };
 
     void AskCapabilities();

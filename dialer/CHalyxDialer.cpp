@@ -532,18 +532,21 @@ void CHalyxDialer::ControlsChanged() {
         button->SetText(state.tip.empty() ? ActionTip(id) : QString::fromStdString(state.tip));
         button->SetOwnCursor(state.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
-    auto apply = [](CLabel* label, const DialerControls::Label& state) {
-        const QString text = ShownOneLine(state.text, CharsForWidth(kWidestLabel));
-        if (label->Text() != text) {
-            label->SetText(text);
-        }
+    const auto apply = [](CLabel* label, const DialerControls::Label& state,
+                          const ShownString& text) {
+        label->SetText(text);
         label->SetTextColor(FromColourRef(state.colour));
         label->setVisible(state.visible);
     };
-    apply(status_, model.status);
-    apply(number_, model.number);
-    apply(name_, model.name);
-    apply(duration_, model.duration);
+    const qsizetype most = CharsForWidth(kWidestLabel);
+    // A notice the frame prepared shows as it was prepared; the core's texts, with what they hold
+    // of the exchange's, are prepared here, the number as a number.
+    const bool notice =
+        !statusNotice_.IsEmpty() && model.status.text == statusNotice_.Text().toStdString();
+    apply(status_, model.status, notice ? statusNotice_ : ShownOneLine(model.status.text, most));
+    apply(number_, model.number, ShownNumber(model.number.text, most));
+    apply(name_, model.name, ShownOneLine(model.name.text, most));
+    apply(duration_, model.duration, ShownOneLine(model.duration.text, most));
     FitStatus(model);
     SpeakCallState(model);
     if (!model.address.visible && address_->isVisible() && AddressHasFocus()) {
@@ -602,11 +605,16 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
         pending_.reset();
         return;
     }
-    // The same change as the one just told, in the words of the step before it: nothing new.
+    // The same change as the one just told, or about to be, in the words of the step before it:
+    // nothing new. The exchange may take a request before the notice of the key that asked for it
+    // is spoken; that notice then stands as it was.
+    bool toldPending = false;
     const auto toldAs = [&](const QString& before) {
         std::vector<QString> earlier = shown;
         earlier.front() = before;
-        return Sentences(earlier) == spoken_;
+        const QString said = Sentences(earlier);
+        toldPending = pending_ && said == *pending_;
+        return toldPending || said == spoken_;
     };
     const bool statusShown = model.status.visible && !shown.empty();
     // A call taken back off hold is joined again: its party and the retrieve were just told, and
@@ -618,8 +626,10 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
          (status_->Text() ==
               QString::fromStdString(CallStatusText(CallStatus::RequestingService)) &&
           toldAs(QString::fromStdString(CallStatusText(CallStatus::Requesting)))))) {
-        spoken_ = spoken;
-        pending_.reset();
+        if (!toldPending) {
+            spoken_ = spoken;
+            pending_.reset();
+        }
         return;
     }
     // Skipped without being kept, so that the call's step shown again after them ("Calling..."
@@ -693,7 +703,7 @@ void CHalyxDialer::TellCallAside(const std::string& status, const std::string& n
     std::vector<QString> lines{QString::fromStdString(status)};
     for (const std::string& party : {name, number}) {
         if (!party.empty()) {
-            lines.push_back(ShownOneLine(party, CharsForWidth(kWidestLabel)));
+            lines.push_back(ShownOneLine(party, CharsForWidth(kWidestLabel)).Text());
         }
     }
     callEnd_ = callEnd_.isEmpty() ? Sentences(lines) : Sentences({callEnd_, Sentences(lines)});
@@ -712,7 +722,7 @@ void CHalyxDialer::SetAddressText(const std::string& text) {
     }
     // A number handed over may be the exchange's: the one-line box shows it as received texts
     // show.
-    const QString shown = ShownOneLine(text);
+    const QString shown = ShownOneLine(text).Text();
     if (address_->Text() != shown) {
         address_->ShowText(shown);
     }
@@ -754,9 +764,28 @@ void CHalyxDialer::KillReconnectTimer() {
 
 void CHalyxDialer::OnNewVoiceMail(const std::string& text) {
     constexpr uint32_t kNewVoiceMail = 9506;
-    NotifyDesktop(DesktopNotifier::Kind::VoiceMail,
-                  QString::fromStdString(strings::Load(kNewVoiceMail)),
-                  QString::fromStdString(text));
+    // The count in the console's own words.
+    NotifyDesktop(DesktopNotifier::Kind::VoiceMail, OwnText(kNewVoiceMail),
+                  OwnText(QString::fromStdString(text)));
+}
+
+ShownString CHalyxDialer::SlotTip(int32_t slot, const std::string& tip) const {
+    // A call's tip names its party: the name set apart from the number, which reads in the order
+    // it is dialled. Any other tip is the console's words, with what they carry of the exchange's.
+    const GuiCall& call = core_.Slot(slot);
+    if (call.tipNumber.empty() || tip != DialerCore::PartyTip(call.tipName, call.tipNumber)) {
+        return ShownText(tip);
+    }
+    if (call.tipName.empty()) {
+        return ShownNumber(call.tipNumber);
+    }
+    const ShownPartyParts party = ShownPartyApart(call.tipName, call.tipNumber);
+    return party.name + OwnText(QStringLiteral(" [")) + party.number + OwnText(QStringLiteral("]"));
+}
+
+void CHalyxDialer::ShowNotice(const ShownString& text) {
+    statusNotice_ = text.Cut(CharsForWidth(kWidestLabel));
+    core_.SetStatusText(statusNotice_.Text().toStdString());
 }
 
 void CHalyxDialer::Show(const DialerOutcome& outcome) {
@@ -990,8 +1019,7 @@ bool CHalyxDialer::event(QEvent* event) {
         const auto& tools = core_.Controls().tools;
         auto found = slot >= 0 ? tools.find(slot + 1) : tools.end();
         if (found != tools.end()) {
-            QToolTip::showText(help->globalPos(),
-                               PlainToolTip(QString::fromStdString(found->second)), this);
+            QToolTip::showText(help->globalPos(), PlainToolTip(SlotTip(slot, found->second)), this);
         } else {
             QToolTip::hideText();
             event->ignore();

@@ -20,6 +20,7 @@
 #include "dialer/DialerHost.h"
 #include "frame/CConsoleWndBase.h"
 #include "frame/RoutedDialer.h"
+#include "frame/StatusLine.h"
 #include "platform/Message.h"
 
 class CAddressTextBox;
@@ -44,6 +45,7 @@ class WinConfig;
 class CHalyxDialer final : public CConsoleWndBase,
                            public DialerServices,
                            public RoutedDialer,
+                           public StatusLine,
                            private DialerHost,
                            private DialerOutcomeDisplay {
     Q_OBJECT
@@ -162,6 +164,9 @@ public:
     void OnDlgEvent(const DialogInfo& dialog) override { core_.OnDlgEvent(dialog); }
     void OnCallTableEmptied() override { core_.OnCallTableEmptied(); }
 
+    // ---- StatusLine ----
+    void ShowNotice(const ShownString& text) override;
+
 protected:
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -215,6 +220,8 @@ private:
     QString WithoutLatePrompt(const QString& spoken) const;
     // The slot under the point; -1 when none.
     int32_t SlotAt(const QPoint& point) const;
+    // The tip of the slot, whose text the logic holds as tip.
+    ShownString SlotTip(int32_t slot, const std::string& tip) const;
     // The keys of the pane: Enter dials, Esc cancels, a digit, letter, "*" or "#" opens input.
     // True when the key was used up.
     bool HandleKey(QKeyEvent* event);
@@ -244,6 +251,8 @@ private:
     CLabel* name_ = nullptr;
     CLabel* duration_ = nullptr;
     CAddressTextBox* address_ = nullptr;
+    // The notice the status line shows while the logic's status text is still its text.
+    ShownString statusNotice_;
     // What a screen reader last heard of the call, once the pane showed anything.
     QString spoken_;
     bool spokenOnce_ = false;

@@ -264,6 +264,10 @@ void DialerCore::SetGuiCallStatus(int32_t guiId, const std::string& text) {
     host_.ControlsChanged();
 }
 
+std::string DialerCore::PartyTip(const std::string& displayName, const std::string& number) {
+    return displayName.empty() ? number : displayName + " [" + number + "]";
+}
+
 void DialerCore::UpdateGuiCall(int32_t guiId, const std::string& number,
                                const std::string& displayName) {
     if (!ValidSlot(guiId)) {
@@ -275,8 +279,10 @@ void DialerCore::UpdateGuiCall(int32_t guiId, const std::string& number,
     }
     WriteLog("[DIALER] UpdateGuiCall , index=%d. Number: %s. DN: %s.", guiId, number.c_str(),
              displayName.c_str());
-    const std::string tip = displayName.empty() ? number : displayName + " [" + number + "]";
+    const std::string tip = PartyTip(displayName, number);
     GuiCall& slot = SlotAt(guiId);
+    slot.tipName = displayName;
+    slot.tipNumber = number;
     const int tool = guiId + 1;
     auto found = controls_.tools.find(tool);
     if (found != controls_.tools.end()) {

@@ -182,6 +182,8 @@ public:
     void MakeBargeinCall(const std::string& extension, int kind);
 
     static std::string FormatClock(int64_t seconds);
+    // A call's tip: its party's name with the number in brackets, or the number alone.
+    static std::string PartyTip(const std::string& displayName, const std::string& number);
 
 private:
     // Whether the operator's own hold holds the call of record (on either leg).

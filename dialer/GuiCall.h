@@ -26,6 +26,9 @@ struct GuiCall {
     int32_t visible = 1;
     int32_t id = 0;
     std::string tipText;
+    // The party a call's tip names, as it came: the pane draws the name and the number apart.
+    std::string tipName;
+    std::string tipNumber;
 
     // No call occupies the slot; a new call may take it.
     int32_t free = 1;

@@ -120,7 +120,8 @@ public:
 
 protected:
     // A notice the operator must not miss, handed to the frame for the desktop.
-    void NotifyDesktop(DesktopNotifier::Kind kind, const QString& title, const QString& text) {
+    void NotifyDesktop(DesktopNotifier::Kind kind, const ShownString& title,
+                       const ShownString& text) {
         if (host_ != nullptr) {
             host_->NotifyDesktop(kind, title, text);
         }

@@ -25,7 +25,7 @@ QImage CDragDropData::CreateDragImage(const QWidget* source, QRect& rect) {
 
 QString CDragDropText::ShownLabel() const {
     // The number may come from the exchange; the drop still carries it as it came.
-    return ShownOneLine(text_, CharsForWidth(kMaxWidth));
+    return ShownOneLine(text_, CharsForWidth(kMaxWidth)).Text();
 }
 
 QSize CDragDropText::GetImageSize(const QFont& font) const {

@@ -18,6 +18,7 @@
 #include "controls/CDimWnd.h"
 #include "controls/ModalFocusKeeper.h"
 #include "controls/PopupEscapeKey.h"
+#include "controls/ShownText.h"
 #include "desktop/QtNotificationArea.h"
 #include "desktop/SpokenNotice.h"
 #include "frame/CConsoleWndBase.h"
@@ -44,6 +45,7 @@
 #include "frame/PaneKind.h"
 #include "frame/SetUpNotice.h"
 #include "frame/SetupWindows.h"
+#include "frame/StatusLine.h"
 #include "platform/FileOpener.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
@@ -94,7 +96,7 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     client_->SetPaneShownHandler([this](int kind, bool open) { menu_->SetItemOn(kind, open); });
     client_->SetLayoutDoneHandler([this] { FollowWatchView(); });
     client_->SetDesktopNoticeHandler(
-        [this](DesktopNotifier::Kind kind, const QString& title, const QString& text) {
+        [this](DesktopNotifier::Kind kind, const ShownString& title, const ShownString& text) {
             NotifyDesktop(kind, title, text);
         });
     dragDrop_ = std::make_unique<CDragDropMgr>();
@@ -582,19 +584,29 @@ void CMainFrame::OnCheckForUpdates() {
 
 void CMainFrame::ShowBalloonTip(const std::string& text, const std::string& title, int icon,
                                 int timeoutSeconds) {
-    WriteLog("[MAIN] %s: %s\n", title.c_str(), text.c_str());
+    // The core's words, which may carry a reason the system gave: prepared here, once.
+    ShowBalloonTip(ShownOneLine(text), title, icon, timeoutSeconds);
+}
+
+void CMainFrame::ShowBalloonTip(const ShownString& text, const std::string& title, int icon,
+                                int timeoutSeconds) {
+    WriteLog("[MAIN] %s: %s\n", title.c_str(), text.Text().toUtf8().constData());
     // Without a tray the notice shows on the status line instead, whose change the phone pane
     // speaks. A balloon a reader hears nowhere else: the notice speaks it (the link's outcome
     // is told only as a balloon, once connected or why not, never on each attempt).
-    if (!trayHooks_->ShowBalloonTip(text, title, icon, timeoutSeconds)) {
-        Dialer().SetStatusText(text);
+    if (!trayHooks_->ShowBalloonTip(text.Text().toStdString(), title, icon, timeoutSeconds)) {
+        if (auto* line = dynamic_cast<StatusLine*>(panes_.Dialer())) {
+            line->ShowNotice(text);
+        } else {
+            Dialer().SetStatusText(text.Text().toStdString());
+        }
     } else if (!IsClosing()) {
-        SpokenNotice::Announce(this, QString::fromStdString(text));
+        SpokenNotice::Announce(this, text.Text());
     }
 }
 
-bool CMainFrame::NotifyDesktop(DesktopNotifier::Kind kind, const QString& title,
-                               const QString& text) {
+bool CMainFrame::NotifyDesktop(DesktopNotifier::Kind kind, const ShownString& title,
+                               const ShownString& text) {
     if (IsClosing()) {
         return false;
     }
@@ -604,7 +616,7 @@ bool CMainFrame::NotifyDesktop(DesktopNotifier::Kind kind, const QString& title,
     // A screen reader speaks it too, wherever the focus is; a message's alert speaks for itself
     // when it shows, and an update's notice comes with its balloon, which a reader hears.
     if (kind != DesktopNotifier::Kind::Message && kind != DesktopNotifier::Kind::Update) {
-        SpokenNotice::Announce(this, title, text);
+        SpokenNotice::Announce(this, title.Text(), text.Text());
     }
     const bool seen = trayHooks_->HasTray() && isVisible() && !isMinimized() && !hiddenInTray_;
     return !seen && notifier_ != nullptr && notifier_->Show(kind, title, text);

@@ -154,7 +154,8 @@ public:
     // Where there is no tray, or the window is hidden or minimised, it goes to the desktop's
     // notification service, and clicking it brings the console forward; the window asks for the
     // desktop's attention while it is not the active one. True when the desktop was sent it.
-    bool NotifyDesktop(DesktopNotifier::Kind kind, const QString& title, const QString& text);
+    bool NotifyDesktop(DesktopNotifier::Kind kind, const ShownString& title,
+                       const ShownString& text);
     // Null before Create.
     DesktopNotifier* Notifier() const { return notifier_.get(); }
     FrameTaskbar& Taskbar() const { return *taskbar_; }
@@ -281,6 +282,9 @@ public:
     void RemoveDisconnectedOverlay() override;
     void ShowBalloonTip(const std::string& text, const std::string& title, int icon,
                         int timeoutSeconds) override;
+    // The same for a text already prepared for the screen (one that names a party or a number).
+    void ShowBalloonTip(const ShownString& text, const std::string& title, int icon,
+                        int timeoutSeconds);
     void ClearHistory(int view) override;
     // The menu's Clear History: the same, once the operator said yes to it.
     void AskClearHistory(int view);

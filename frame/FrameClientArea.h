@@ -48,7 +48,8 @@ public:
     void SetLayoutDoneHandler(std::function<void()> handler) { layoutDone_ = std::move(handler); }
     // Where the panes' notices for the desktop go.
     void SetDesktopNoticeHandler(
-        std::function<void(DesktopNotifier::Kind, const QString&, const QString&)> handler) {
+        std::function<void(DesktopNotifier::Kind, const ShownString&, const ShownString&)>
+            handler) {
         desktopNotice_ = std::move(handler);
     }
     void SetFrameActive(bool active);
@@ -84,8 +85,8 @@ public:
     void OnPaneActivated(CConsoleWndBase& pane) override;
     void OnPaneDeactivated(CConsoleWndBase& pane) override;
     void OnDockDragEnd() override;
-    void NotifyDesktop(DesktopNotifier::Kind kind, const QString& title,
-                       const QString& text) override {
+    void NotifyDesktop(DesktopNotifier::Kind kind, const ShownString& title,
+                       const ShownString& text) override {
         if (desktopNotice_) {
             desktopNotice_(kind, title, text);
         }
@@ -106,7 +107,8 @@ private:
     std::function<void(int, int)> minimumSize_;
     std::function<void(int, bool)> paneShown_;
     std::function<void()> layoutDone_;
-    std::function<void(DesktopNotifier::Kind, const QString&, const QString&)> desktopNotice_;
+    std::function<void(DesktopNotifier::Kind, const ShownString&, const ShownString&)>
+        desktopNotice_;
     std::vector<CConsoleWndBase*> panes_;  // children of the area
     QPointer<QWidget> watchView_;
     std::array<CHalyxSplitter*, PaneLayoutRules::kSplitterCount> splitters_{};

@@ -46,8 +46,8 @@ size_t UsableStatuses(size_t count) {
 QString MenuText(const std::string& text) {
     // A menu item is one line, never wider than a screen.
     constexpr int kWidestItem = 1024;
-    return ShownText(text, CharsForWidth(kWidestItem))
-        .replace(QLatin1Char('&'), QLatin1String("&&"));
+    QString shown = ShownText(text, CharsForWidth(kWidestItem)).Text();
+    return shown.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 std::vector<MenuItemModel> StatusMenuModel(const std::vector<std::string>& statuses,

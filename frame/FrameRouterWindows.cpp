@@ -23,6 +23,9 @@ constexpr uint32_t kNamedServiceCodeText = 4196;
 constexpr uint32_t kServiceCodeText = 4197;
 // How long the frame's notice of a number it did not call stays.
 constexpr int kNumberNoticeSeconds = 10;
+// A number a notice names is named as it is drawn, in its isolate where it needs one; the notice
+// is not prepared again. A longer one ends in the ellipsis.
+constexpr qsizetype kMostNumberChars = 256;
 constexpr uint32_t kStatusTextSent = 6500;
 constexpr uint32_t kStatusTextNotSent = 6501;
 constexpr uint32_t kStatusTextCleared = 6502;
@@ -114,16 +117,16 @@ void FrameRouterWindows::RefreshCard(WatchedPhone& phone) {
 }
 
 void FrameRouterWindows::TellNumberNotDialable(const std::string& number) {
-    frame_.ShowBalloonTip(strings::Load(kNotDialableText, {ShownNumber(number).toStdString()}),
+    frame_.ShowBalloonTip(OwnText(kNotDialableText, {ShownNumber(number, kMostNumberChars)}),
                           "Halyx", ShellServices::kBalloonError, kNumberNoticeSeconds);
 }
 
 void FrameRouterWindows::TellNumberIsServiceCode(const std::string& number,
                                                  const std::string& service) {
-    const std::string shown = ShownNumber(number).toStdString();
-    const std::string text = service.empty()
-                                 ? strings::Load(kServiceCodeText, {shown})
-                                 : strings::Load(kNamedServiceCodeText, {shown, service});
+    const ShownString shown = ShownNumber(number, kMostNumberChars);
+    const ShownString text = service.empty()
+                                 ? OwnText(kServiceCodeText, {shown})
+                                 : OwnText(kNamedServiceCodeText, {shown, ShownOneLine(service)});
     frame_.ShowBalloonTip(text, "Halyx", ShellServices::kBalloonError, kNumberNoticeSeconds);
 }
 

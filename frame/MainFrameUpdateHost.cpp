@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "controls/MessageBoxButtons.h"
+#include "controls/ShownText.h"
 #include "frame/CMainFrame.h"
 #include "profile/GeneralConfig.h"
 #include "profile/WinConfig.h"
@@ -54,8 +55,7 @@ void MainFrameUpdateHost::ShowInfoBalloon(const std::string& title, const std::s
     // the desktop's notice itself).
     frame_.ShowBalloonTip(text, title, ShellServices::kBalloonInfo, timeoutSeconds);
     if (!frame_.HasTray()) {
-        frame_.NotifyDesktop(DesktopNotifier::Kind::Update, QString::fromStdString(title),
-                             QString::fromStdString(text));
+        frame_.NotifyDesktop(DesktopNotifier::Kind::Update, ShownText(title), ShownText(text));
     }
 }
 

@@ -32,8 +32,8 @@ public:
     virtual void OnDockDragEnd() = 0;
     // A notice the operator must not miss (a message, a missed call, new voice mail): the frame
     // sends it to the desktop where there is no tray or its window is hidden.
-    virtual void NotifyDesktop(DesktopNotifier::Kind kind, const QString& title,
-                               const QString& text) {
+    virtual void NotifyDesktop(DesktopNotifier::Kind kind, const ShownString& title,
+                               const ShownString& text) {
         (void)kind;
         (void)title;
         (void)text;

@@ -34,6 +34,8 @@ struct RowsWrite {
     std::vector<Entry> copies;
     std::vector<uint64_t> keys;
     std::vector<std::pair<size_t, uint64_t>> written;
+    // The copies whose arrival the file held already (sent again by the exchange).
+    std::vector<size_t> repeatedAt;
     std::string failure;
     bool committed = false;
 };
@@ -190,8 +192,14 @@ bool CHistoryManager::ReadCalls(int limit, bool keepHeld) {
     }
     uint64_t largestRead = 0;
     CallList& calls = lists_.Calls();
+    // Oldest first, so that the newest stay known longest.
+    for (auto entry = read.rbegin(); entry != read.rend(); ++entry) {
+        recentCalls_.Remember(RecentCallKeys::KeyOf((*entry)->record));
+    }
     for (auto& entry : read) {
         largestRead = std::max(largestRead, static_cast<uint64_t>(entry->record.id));
+        // The rows took their ids in the order the calls came.
+        entry->arrival = static_cast<uint64_t>(entry->record.id);
         calls.push_back(std::move(entry));
     }
     if (keepHeld && largestRead > 0) {
@@ -347,19 +355,22 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
     }
     writer_->Queue(
         [job, clearing = edits_.WriterClearing(), tally = tally_](SQLiteDatabase* db) {
-            job->committed =
-                HistoryRows::InsertCallCopies(db, job->copies, job->written, job->failure);
+            job->committed = HistoryRows::InsertCallCopies(db, job->copies, job->written,
+                                                           job->repeatedAt, job->failure);
             if (job->committed) {
-                tally->Committed(job->written.size());
+                // A repeat's row is on the disk already: nothing of it is left to save.
+                tally->Committed(job->written.size() + job->repeatedAt.size());
             }
             NoteRowsWritten(*clearing, kTableCalls, job->written);
         },
         [this, job] {
             largestCallRow_ = std::max(largestCallRow_, LastRow(job->written));
+            const auto repeated = unsaved_.CallsUnderWay(job->keys, job->repeatedAt);
             unsaved_.TakeWrittenCalls(unsaved_.EndCallsJob(job->keys, job->written),
                                       [this] { return LastCallId(); });
+            DropRepeatedCalls(repeated);
             tally_->Publish(UnsavedCalls(), UnsavedMessages(),
-                            job->committed ? job->written.size() : 0);
+                            job->committed ? job->written.size() + job->repeatedAt.size() : 0);
             // Rows that failed alone leave their reason even when the rest were committed.
             NoteSave(job->failure);
             if (job->committed && !job->failure.empty()) {
@@ -388,10 +399,10 @@ void CHistoryManager::WriteMessagesLater(bool evenUnread) {
     }
     writer_->Queue(
         [job, clearing = edits_.WriterClearing(), tally = tally_](SQLiteDatabase* db) {
-            job->committed =
-                HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
+            job->committed = HistoryRows::InsertMessageCopies(db, job->copies, job->written,
+                                                              job->repeatedAt, job->failure);
             if (job->committed) {
-                tally->Committed(0, job->written.size());
+                tally->Committed(0, job->written.size() + job->repeatedAt.size());
             }
             NoteRowsWritten(*clearing, kTableMessages, job->written);
         },
@@ -399,7 +410,12 @@ void CHistoryManager::WriteMessagesLater(bool evenUnread) {
             largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
             std::vector<uint64_t> gone;
             std::vector<size_t> at;
+            const auto repeated = unsaved_.MessagesUnderWay(job->keys, job->repeatedAt);
             const auto written = unsaved_.EndMessagesJob(job->keys, job->written, gone, at);
+            if (!repeated.empty()) {
+                ForgetMessages(repeated);
+                listeners_.Tell();
+            }
             unsaved_.TakeWrittenMessages(
                 written,
                 [this](MessageHistoryEntry& entry, uint64_t id) {
@@ -410,7 +426,7 @@ void CHistoryManager::WriteMessagesLater(bool evenUnread) {
                 idFixUp_ = 0;
             }
             tally_->Publish(UnsavedCalls(), UnsavedMessages(), 0,
-                            job->committed ? job->written.size() : 0);
+                            job->committed ? job->written.size() + job->repeatedAt.size() : 0);
             for (size_t i = 0; i < written.size(); ++i) {
                 // A delivery report that came while the row was under way is the row's too.
                 const MessageRecord& now = written[i].first->record;
@@ -551,6 +567,24 @@ uint64_t CHistoryManager::LastMessageId() const {
 }
 
 bool CHistoryManager::SaveCalls(int rewrite) {
+    std::vector<CallHistoryEntry*> repeated;
+    const bool saved = SaveCallsNow(rewrite, repeated);
+    DropRepeatedCalls(repeated);
+    return saved;
+}
+
+void CHistoryManager::DropRepeatedCalls(const std::vector<CallHistoryEntry*>& entries) {
+    if (entries.empty()) {
+        return;
+    }
+    WriteLog("[HISTORY] %zu call records came again and are not listed twice\n", entries.size());
+    const std::unordered_set<const CallHistoryEntry*> gone(entries.begin(), entries.end());
+    unsaved_.ForgetCalls([&gone](const CallHistoryEntry& entry) { return gone.contains(&entry); });
+    lists_.ForgetCalls(gone);
+    listeners_.Tell();
+}
+
+bool CHistoryManager::SaveCallsNow(int rewrite, std::vector<CallHistoryEntry*>& repeated) {
     FollowItsFile();
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
@@ -565,8 +599,11 @@ bool CHistoryManager::SaveCalls(int rewrite) {
     std::string failure;
     const bool committed =
         HistoryRows::InsertCalls(*db, rewrite != 0 ? AllEntries(lists_.Calls()) : unsaved_.Calls(),
-                                 rewrite != 0, written, failure);
+                                 rewrite != 0, written, repeated, failure);
     if (committed) {
+        const std::unordered_set<const CallHistoryEntry*> held(repeated.begin(), repeated.end());
+        unsaved_.ForgetCalls(
+            [&held](const CallHistoryEntry& entry) { return held.contains(&entry); });
         for (const auto& row : written) {
             largestCallRow_ = std::max(largestCallRow_, row.second);
         }
@@ -578,6 +615,16 @@ bool CHistoryManager::SaveCalls(int rewrite) {
 }
 
 bool CHistoryManager::SaveMessages(int rewrite) {
+    std::vector<MessageHistoryEntry*> repeated;
+    const bool saved = SaveMessagesNow(rewrite, repeated);
+    if (!repeated.empty()) {
+        ForgetMessages(repeated);
+        listeners_.Tell();
+    }
+    return saved;
+}
+
+bool CHistoryManager::SaveMessagesNow(int rewrite, std::vector<MessageHistoryEntry*>& repeated) {
     FollowItsFile();
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
@@ -594,8 +641,10 @@ bool CHistoryManager::SaveMessages(int rewrite) {
     std::string failure;
     const bool committed = HistoryRows::InsertMessages(
         *db, rewrite != 0 ? AllEntries(lists_.Messages()) : unsaved_.Messages(), rewrite != 0,
-        written, failure);
+        written, repeated, failure);
     if (committed) {
+        unsaved_.ForgetMessages(
+            std::unordered_set<const MessageHistoryEntry*>(repeated.begin(), repeated.end()));
         for (const auto& row : written) {
             largestMessageRow_ = std::max(largestMessageRow_, row.second);
         }
@@ -702,24 +751,42 @@ std::vector<int64_t> CHistoryManager::AddCalls(std::vector<CallHistoryRecord> re
     // Ids as one call at a time would get them, with the table and the list looked at once.
     HistoryIdGiver<CallHistoryEntry> ids(LargestCallRow(), {&calls});
     const size_t first = calls.size();
+    // Each record's entry, or none for a call taken before.
+    std::vector<CallHistoryEntry*> entries;
+    entries.reserve(records.size());
     for (CallHistoryRecord& record : records) {
         auto entry = std::make_unique<CallHistoryEntry>();
         entry->record = std::move(record);
         // What the exchange sent is kept, shown and stored only as valid text.
         entry->record.MakeTextsValid();
+        std::string key = RecentCallKeys::KeyOf(entry->record);
+        if (recentCalls_.Holds(key)) {
+            entries.push_back(nullptr);
+            continue;
+        }
+        recentCalls_.Remember(std::move(key));
         entry->record.id = static_cast<int64_t>(ids.Give(static_cast<uint64_t>(entry->record.id)));
+        entry->arrival = lists_.NextArrival();
         unsaved_.AddCall(entry.get());
+        entries.push_back(entry.get());
         calls.push_back(std::move(entry));
+    }
+    if (calls.size() - first < records.size()) {
+        WriteLog("[HISTORY] %zu call records came again and are not listed twice\n",
+                 records.size() - (calls.size() - first));
     }
     // One transaction for the whole burst, written before the calls are placed so that the rows
     // take their ids in the order the records came.
-    SaveCalls(0);
+    std::vector<CallHistoryEntry*> repeated;
+    SaveCallsNow(0, repeated);
+    const std::unordered_set<const CallHistoryEntry*> held(repeated.begin(), repeated.end());
     std::vector<int64_t> added;
-    added.reserve(calls.size() - first);
-    for (size_t i = first; i < calls.size(); ++i) {
-        added.push_back(calls[i]->record.id);
+    added.reserve(entries.size());
+    for (const CallHistoryEntry* entry : entries) {
+        added.push_back(entry != nullptr && !held.contains(entry) ? entry->record.id : 0);
     }
     lists_.PlaceCalls(first);
+    DropRepeatedCalls(repeated);
     lists_.TrimCalls();
     // A call that came while the exit waits for the disk counts with what the exit's bound tells.
     PublishUnsaved();
@@ -754,7 +821,9 @@ std::vector<uint64_t> CHistoryManager::AddMessagesNow(std::vector<MessageRecord>
     }
     // One transaction for the whole burst, written before the sort so that the rows take their
     // ids in the order the messages came: the newest rows are the ones read at the next start.
-    SaveMessages(0);
+    std::vector<MessageHistoryEntry*> repeats;
+    SaveMessagesNow(0, repeats);
+    const std::unordered_set<const MessageHistoryEntry*> held(repeats.begin(), repeats.end());
     std::vector<uint64_t> added;
     added.reserve(messages.size() - first);
     if (stored != nullptr) {
@@ -763,6 +832,15 @@ std::vector<uint64_t> CHistoryManager::AddMessagesNow(std::vector<MessageRecord>
     }
     std::vector<MessageHistoryEntry*> refused;
     for (size_t i = first; i < messages.size(); ++i) {
+        if (held.contains(messages[i].get())) {
+            // Stored before: taken, and not listed twice.
+            if (stored != nullptr) {
+                stored->push_back(true);
+            }
+            refused.push_back(messages[i].get());
+            added.push_back(kRepeatedMessage);
+            continue;
+        }
         const bool committed = messages[i]->record.unsaved == 0;
         if (stored != nullptr) {
             stored->push_back(committed);
@@ -817,7 +895,8 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
     arrivalsUnderWay_.push_back(written);
     writer_->Queue(
         [job, clearing = edits_.WriterClearing()](SQLiteDatabase* db) {
-            HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
+            HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->repeatedAt,
+                                             job->failure);
             NoteRowsWritten(*clearing, kTableMessages, job->written);
         },
         [this, job, written, done = std::move(done)] {
@@ -836,6 +915,9 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
             }
             largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
             std::vector<uint64_t> ids(job->copies.size(), 0);
+            for (const size_t index : job->repeatedAt) {
+                ids[index] = kRepeatedMessage;
+            }
             std::vector<std::unique_ptr<MessageHistoryEntry>> rows;
             rows.reserve(job->written.size());
             for (const auto& [index, rowId] : job->written) {
@@ -846,7 +928,8 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
                 rows.push_back(std::move(entry));
             }
             TakeArrivedRows(std::move(rows));
-            NoteSave(job->failure, job->copies.size() - job->written.size());
+            NoteSave(job->failure,
+                     job->copies.size() - job->written.size() - job->repeatedAt.size());
             if (done) {
                 done(ids);
             }

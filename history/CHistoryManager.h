@@ -17,6 +17,7 @@
 #include "history/HistoryRows.h"
 #include "history/MessageHistoryEntry.h"
 #include "history/MessageRecord.h"
+#include "history/RecentCallKeys.h"
 #include "history/UnsavedHistory.h"
 #include "history/UnsavedTally.h"
 #include "platform/Message.h"
@@ -50,9 +51,16 @@ class SQLiteDatabase;
 // writer; what it asks of the profile that owns it is HistoryHome.
 //
 // What arrives together is taken together: a burst is written in one transaction and placed
-// among the sorted entries without sorting them all again. While the console runs the call list
-// keeps at most kListLimit calls (the oldest written ones go first); clearing a table runs a piece
-// at a time and gives the freed space back to the file system.
+// among the sorted entries without sorting them all again. The lists follow arrival, whatever
+// time the exchange stamped a call or message with (HistoryLists). What the exchange sends again
+// is taken once: a call record with the GUID, parties, start, duration and type of one held, an
+// arriving message with the number, sender and text of one stored. The calls taken recently are
+// known in memory (RecentCallKeys), so that a repeat never joins the lists; an older one is found
+// in history.db, through an index, when its row would be written, and leaves the lists then. An
+// arriving message is written before it is listed, so the file alone decides; this holds across
+// restarts, and costs one index look-up per arrival on the writer's thread. While the console runs
+// the call list keeps at most kListLimit calls (the oldest written ones go first); clearing a table
+// runs a piece at a time and gives the freed space back to the file system.
 //
 // The GUI thread never waits for history.db: a statement that finds the file locked by another
 // process fails within kLockWaitMs, and what it could not do is tried again by a timer every
@@ -81,6 +89,9 @@ public:
     // The newest rows read at start-up.
     static constexpr int kLoadLimit = 500;
     static constexpr size_t kListLimit = HistoryLists::kListLimit;
+    // The id AddArrivedMessages (and AddMessages) tells for a message that history.db holds
+    // already: the exchange sent it again. It is taken, and neither listed nor told again.
+    static constexpr uint64_t kRepeatedMessage = ~uint64_t{0};
     // Told the reason SQLite gave when saving starts to fail.
     using SaveFailureSink = HistoryListeners::SaveFailureSink;
     // How soon what failed is tried again; how long a statement of the GUI thread waits for a
@@ -147,18 +158,20 @@ public:
     uint64_t LastMessageId() const;
 
     // Keep a copy (its texts made valid UTF-8), write it and answer the id it has now: its row's id
-    // once written.
+    // once written. A call the history took recently (the exchange sent its record again) is not
+    // kept: its id is 0. A message history.db holds already is not kept: kRepeatedMessage.
     int64_t AddCall(const CallHistoryRecord& record);
     uint64_t AddMessage(const MessageRecord& record);
     // The same for many at once, written in one transaction in the order given and placed among
-    // the sorted entries; their ids in the order given.
+    // the sorted entries; their ids in the order given (0 for a call taken before).
     std::vector<int64_t> AddCalls(std::vector<CallHistoryRecord> records);
     std::vector<uint64_t> AddMessages(std::vector<MessageRecord> records);
     // Arriving messages, committed where the GUI thread does not wait: by the writer once the
     // retries run, else at once as AddMessages does. Only what was committed joins the lists,
     // with its row's id; done is told (on this thread) each message's id in the order given, 0
-    // for one that was not committed and is not kept. Run by the exit's FinishWrites at the
-    // latest, or never when the store goes first.
+    // for one that was not committed and is not kept, kRepeatedMessage for one stored before (the
+    // same exchange's number, sender and text). Run by the exit's FinishWrites at the latest, or
+    // never when the store goes first.
     using MessagesCommitted = std::function<void(const std::vector<uint64_t>& ids)>;
     void AddArrivedMessages(std::vector<MessageRecord> records, MessagesCommitted done);
     // Removes the calls of the current filter, with tableFlag also their rows (those the table
@@ -276,6 +289,13 @@ private:
     // not taken and sends it again.
     std::vector<uint64_t> AddMessagesNow(std::vector<MessageRecord> records,
                                          std::vector<bool>* stored);
+    // SaveCalls (SaveMessages) without the writer, or with rewrite; the entries the file held
+    // already are not written and go to repeated (the caller drops them from the lists).
+    bool SaveCallsNow(int rewrite, std::vector<CallHistoryEntry*>& repeated);
+    bool SaveMessagesNow(int rewrite, std::vector<MessageHistoryEntry*>& repeated);
+    // Calls found in history.db when their rows were to be written: a record the exchange sent
+    // again after the recent ones were forgotten. They leave the lists, and the views refill.
+    void DropRepeatedCalls(const std::vector<CallHistoryEntry*>& entries);
     // Removes the calls of the current filter from the lists and from what waits for its row.
     void RemoveFilteredCalls();
     // After a save: logs and tells a save that left rows unwritten, or that all are written again;
@@ -360,6 +380,8 @@ private:
     std::vector<std::shared_ptr<const HistoryRowEdits::WrittenRows>> arrivalsUnderWay_;
     // The clears, delivery reports, deletions and sort columns.
     HistoryRowEdits edits_;
+    // The calls taken recently, by what makes a record sent again the same call.
+    RecentCallKeys recentCalls_;
     // Last: it ends (and its thread with it) before anything its outcomes would touch.
     std::unique_ptr<HistoryWriter> writer_;
 };

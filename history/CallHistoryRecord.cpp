@@ -21,6 +21,7 @@ void CallHistoryRecord::Clear() {
     startTime = 0;
     duration = 0;
     callType = 0;
+    callGuid.clear();
     unsaved = 1;
 }
 
@@ -28,4 +29,5 @@ void CallHistoryRecord::MakeTextsValid() {
     caller.MakeTextsValid();
     callee.MakeTextsValid();
     MakeValidUtf8(dialledNumber);
+    MakeValidUtf8(callGuid);
 }

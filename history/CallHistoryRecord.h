@@ -16,11 +16,13 @@ struct CallHistoryRecord {
     HistoryParty caller;
     HistoryParty callee;
     int32_t callType = 0;  // 1 to 5, the history pane's classification
+    // The exchange's id of the call (its record's CallGUID); empty when it sent none.
+    std::string callGuid;
 
     bool operator==(const CallHistoryRecord&) const = default;
 
-    // Empties the parties (their stored texts stay) and zeroes the numbers; the dialled number
-    // stays; the record counts as unsaved.
+    // Empties the parties (their stored texts stay) and the call's GUID and zeroes the numbers;
+    // the dialled number stays; the record counts as unsaved.
     void Clear();
     // Every text as valid UTF-8 without NULs, as it is stored and shown.
     void MakeTextsValid();

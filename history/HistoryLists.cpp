@@ -51,6 +51,13 @@ uint64_t MessageArrival(const MessageHistoryEntry& entry) {
     return entry.record.id;
 }
 
+// Calls likewise, whatever start the exchange's record gave them: a record dated in the future
+// never stays above the calls that came after it. (A call's id changes when its row is written,
+// its arrival never.)
+uint64_t CallArrival(const CallHistoryEntry& entry) {
+    return entry.arrival;
+}
+
 template <class Entry>
 uint64_t LargestEntryId(const std::vector<std::unique_ptr<Entry>>& entries) {
     uint64_t largest = 0;
@@ -139,8 +146,7 @@ void HistoryLists::PlaceCalls(size_t first) {
             });
             break;
         case 2:
-            SortFrom<CallHistoryEntry, int64_t>(calls_, first, ascending,
-                                                [](const auto& e) { return e.record.startTime; });
+            SortFrom<CallHistoryEntry, uint64_t>(calls_, first, ascending, CallArrival);
             break;
         case 3:
             SortFrom<CallHistoryEntry, int>(calls_, first, ascending,
@@ -240,6 +246,12 @@ bool HistoryLists::MoveMessageId(MessageRecord& record, uint64_t id) {
     const bool moved = record.id != id;
     record.id = id;
     return moved;
+}
+
+void HistoryLists::ForgetCalls(const std::unordered_set<const CallHistoryEntry*>& entries) {
+    std::erase_if(filteredCalls_,
+                  [&entries](const CallHistoryEntry* entry) { return entries.contains(entry); });
+    std::erase_if(calls_, [&entries](const auto& entry) { return entries.contains(entry.get()); });
 }
 
 void HistoryLists::ForgetMessages(const std::unordered_set<const MessageHistoryEntry*>& entries) {

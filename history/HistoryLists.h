@@ -12,10 +12,12 @@
 
 // The history as the views show it: the calls and messages in memory, kept sorted by the
 // operator's column and direction, the calls of the current filter, the messages of the
-// selected party and the conversations. What arrives later is merged among the sorted entries
-// rather than sorted with them again, so that a burst placed into a long list costs the list's
-// length. Whether an entry's row is written is the record's own mark (unsaved); the lists never
-// touch the file.
+// selected party and the conversations. By time (the column the lists start with) both are
+// listed in the order they came, whatever the exchange's stamps say: the calls by their arrival,
+// the messages by their ids, which grow as they come. What arrives later is merged among the sorted
+// entries rather than sorted with them again, so that a burst placed into a long list costs the
+// list's length. Whether an entry's row is written is the record's own mark (unsaved); the lists
+// never touch the file.
 //
 // One owner thread (the history's).
 class HistoryLists {
@@ -36,6 +38,9 @@ public:
     enum MessageView : int { kAllMessages = 6, kPartyMessages = 5 };
     // The most calls the list keeps while the console runs.
     static constexpr size_t kListLimit = 5000;
+    // Calls that came in this run stand after every stored one, whose arrival is its row's id
+    // (the rows take their ids in the order the calls came).
+    static constexpr uint64_t kRunArrivals = uint64_t{1} << 63;
 
     static bool InCallFilter(int filter, int callType);
     // The party of a message other than the operator.
@@ -67,6 +72,8 @@ public:
     void FilterMessagesByParty();
     void SortCalls(int column, int direction);
     void SortMessages(int column, int direction);
+    // The place in the order of arrival of a call that comes now.
+    uint64_t NextArrival() { return kRunArrivals + ++arrivals_; }
     // Sorts the entries from first on and merges them among those before, which are in order.
     void PlaceCalls(size_t first);
     void PlaceMessages(size_t first);
@@ -79,7 +86,8 @@ public:
     bool AppendMessage(std::unique_ptr<MessageHistoryEntry> entry);
     // Gives a listed message another id; its party view copy follows. Whether the id changed.
     bool MoveMessageId(MessageRecord& record, uint64_t id);
-    // Removes these messages from every list.
+    // Removes these calls (messages) from every list.
+    void ForgetCalls(const std::unordered_set<const CallHistoryEntry*>& entries);
     void ForgetMessages(const std::unordered_set<const MessageHistoryEntry*>& entries);
     // Removes the first message with the id (and its party view copy); the entry removed, which
     // lives until the returned owner goes, or null.
@@ -104,4 +112,5 @@ private:
     int callSortDirection_ = 0;
     int messageSortDirection_ = 0;
     std::string selectedParty_;
+    uint64_t arrivals_ = 0;
 };

@@ -24,6 +24,15 @@ const char* Column(int keyIndex) {
     return GetKeyName(keyIndex);
 }
 
+// The position of a column a file of an older version may lack; -1 when it does.
+int OptionalColumn(const SQLiteStatement& query, int keyIndex) {
+    try {
+        return query.ColumnIndex(Column(keyIndex));
+    } catch (const SQLiteException&) {
+        return -1;
+    }
+}
+
 // The positions of the history columns in a "SELECT *" over their table.
 struct CallColumns {
     explicit CallColumns(const SQLiteStatement& query)
@@ -33,8 +42,9 @@ struct CallColumns {
           callType(query.ColumnIndex(Column(kKeyCallType))),
           duration(query.ColumnIndex(Column(kKeyDuration))),
           direction(query.ColumnIndex(Column(kKeyDirection))),
-          dialledNumber(query.ColumnIndex(Column(kKeyDialedNumber))) {}
-    int callee, caller, startTime, callType, duration, direction, dialledNumber;
+          dialledNumber(query.ColumnIndex(Column(kKeyDialedNumber))),
+          callGuid(OptionalColumn(query, kKeyCallGuid)) {}
+    int callee, caller, startTime, callType, duration, direction, dialledNumber, callGuid;
 };
 
 struct MessageColumns {
@@ -48,8 +58,10 @@ struct MessageColumns {
           direction(query.ColumnIndex(Column(kKeyDirection))),
           status(query.ColumnIndex(Column(kKeyMsgStatus))),
           dialledNumber(query.ColumnIndex(Column(kKeyDialedNumber))),
-          errCode(query.ColumnIndex(Column(kKeyErrCode))) {}
-    int sender, recipient, time, body, type, subtype, direction, status, dialledNumber, errCode;
+          errCode(query.ColumnIndex(Column(kKeyErrCode))),
+          exchangeId(OptionalColumn(query, kKeyMsgExchangeId)) {}
+    int sender, recipient, time, body, type, subtype, direction, status, dialledNumber, errCode,
+        exchangeId;
 };
 
 // Reads the rows the query selects: fill reads a row's fields at the positions of its Columns,
@@ -92,8 +104,9 @@ bool ReadRows(SQLiteDatabase& db, const std::string& sql, Fill fill, const Keep&
 
 // The columns an insert fills, and how one record fills them (the id is SQLite's to give).
 constexpr const char* kCallInsert =
-    " (id, caller, callee, duration, calltype, starttime, direction, dialed_number) VALUES "
-    "(@id, @caller, @callee, @duration, @calltype, @starttime, @direction, @dialed_number );";
+    " (id, caller, callee, duration, calltype, starttime, direction, dialed_number, call_guid) "
+    "VALUES (@id, @caller, @callee, @duration, @calltype, @starttime, @direction, "
+    "@dialed_number, @call_guid);";
 
 // Binds the values to the columns from the second on, in the order given.
 void BindValue(SQLiteStatement& insert, int position, const std::string& value) {
@@ -105,33 +118,123 @@ void BindValue(SQLiteStatement& insert, int position, int value) {
 void BindValue(SQLiteStatement& insert, int position, int64_t value) {
     insert.BindInt64(position, value);
 }
+// What recognises an arrival again is NULL where there is none, so that the index on it holds
+// arrivals only.
+struct KeyOrNull {
+    const std::string* text = nullptr;
+    uint64_t number = 0;
+};
+void BindValue(SQLiteStatement& insert, int position, const KeyOrNull& value) {
+    if (value.text != nullptr && !value.text->empty()) {
+        insert.BindString(position, *value.text);
+    } else if (value.text == nullptr && value.number != 0) {
+        insert.BindInt64(position, static_cast<int64_t>(value.number));
+    } else {
+        insert.BindNull(position);
+    }
+}
 template <class... Values>
 void BindInOrder(SQLiteStatement& insert, const Values&... values) {
     int position = 2;
     (BindValue(insert, position++, values), ...);
 }
+template <class... Values>
+void BindFromFirst(SQLiteStatement& query, const Values&... values) {
+    int position = 1;
+    (BindValue(query, position++, values), ...);
+}
 
 void BindCallRow(SQLiteStatement& insert, const CallHistoryRecord& record) {
     BindInOrder(insert, record.caller.storedText, record.callee.storedText, record.duration,
-                record.callType, record.startTime, record.direction, record.dialledNumber);
+                record.callType, record.startTime, record.direction, record.dialledNumber,
+                KeyOrNull{&record.callGuid});
+}
+
+// A call record the exchange sends again is the same call only with the same GUID and the same
+// parties, start, duration and type: a number the exchange used before for another call (its
+// count started again) never costs that call.
+std::string CallHeldQuery() {
+    return "SELECT 1 FROM " + Table(kTableCalls) + " WHERE " + Column(kKeyCallGuid) + " = ? AND " +
+           Column(kKeyCaller) + " = ? AND " + Column(kKeyCallee) + " = ? AND " +
+           Column(kKeyStartTime) + " = ? AND " + Column(kKeyDuration) + " = ? AND " +
+           Column(kKeyCallType) + " = ? LIMIT 1;";
+}
+bool BindCallHeld(SQLiteStatement& query, const CallHistoryRecord& record) {
+    if (record.callGuid.empty()) {
+        return false;
+    }
+    BindFromFirst(query, record.callGuid, record.caller.storedText, record.callee.storedText,
+                  record.startTime, record.duration, record.callType);
+    return true;
 }
 
 constexpr const char* kMessageInsert =
     " (id, msg_sender, msg_recipient, msg_body, msg_type, msg_subtype, msg_time, msg_status, "
-    "direction, err_code, dialed_number) VALUES (@id, @msg_sender, @msg_recipient, "
-    "@msg_body, @msg_type, @msg_subtype, @msg_time, @msg_status, @direction, @err_code, "
-    "@dialed_number);";
+    "direction, err_code, dialed_number, msg_exchange_id) VALUES (@id, @msg_sender, "
+    "@msg_recipient, @msg_body, @msg_type, @msg_subtype, @msg_time, @msg_status, @direction, "
+    "@err_code, @dialed_number, @msg_exchange_id);";
 
 void BindMessageRow(SQLiteStatement& insert, const MessageRecord& record) {
     BindInOrder(insert, record.sender.storedText, record.recipient.storedText, record.body,
                 record.type, record.subtype, record.time, record.deliveryStatus, record.direction,
-                record.errorCode, record.dialledNumber);
+                record.errorCode, record.dialledNumber, KeyOrNull{nullptr, record.exchangeId});
 }
 
-template <class Entry, class Bind>
-bool InsertRows(SQLiteDatabase& db, const std::string& table, const char* insertSql,
-                const std::vector<Entry*>& rows, bool rewrite, Bind bind,
-                std::vector<std::pair<Entry*, uint64_t>>& written, std::string& failure) {
+// An arriving message is the one stored before only with the same number and the same sender
+// and text: the exchange numbers its messages afresh on another link or after its own restart.
+std::string MessageHeldQuery() {
+    return "SELECT 1 FROM " + Table(kTableMessages) + " WHERE " + Column(kKeyMsgExchangeId) +
+           " = ? AND " + Column(kKeyDirection) + " = 0 AND " + Column(kKeyMsgSender) + " = ? AND " +
+           Column(kKeyMsgBody) + " = ? AND " + Column(kKeyMsgType) + " = ? AND " +
+           Column(kKeyMsgSubtype) + " = ? LIMIT 1;";
+}
+bool BindMessageHeld(SQLiteStatement& query, const MessageRecord& record) {
+    if (record.exchangeId == 0 || record.direction != 0) {
+        return false;
+    }
+    BindFromFirst(query, static_cast<int64_t>(record.exchangeId), record.sender.storedText,
+                  record.body, record.type, record.subtype);
+    return true;
+}
+
+// How one kind of row is written: the insert, how a record fills it, and how the row that holds
+// the same arrival is looked for (false from bindHeld: the record is none the exchange sends).
+template <class Record>
+struct RowKind {
+    std::string table;
+    const char* insertSql;
+    void (*bind)(SQLiteStatement&, const Record&);
+    std::string heldSql;
+    bool (*bindHeld)(SQLiteStatement&, const Record&);
+};
+
+RowKind<CallHistoryRecord> CallRows() {
+    return {Table(kTableCalls), kCallInsert, BindCallRow, CallHeldQuery(), BindCallHeld};
+}
+
+RowKind<MessageRecord> MessageRows() {
+    return {Table(kTableMessages), kMessageInsert, BindMessageRow, MessageHeldQuery(),
+            BindMessageHeld};
+}
+
+// Whether the table holds a row of the record's arrival already (read inside the transaction
+// that writes, so a repeat within one burst is found too).
+template <class Record>
+bool HeldAlready(SQLiteStatement& held, const RowKind<Record>& kind, const Record& record) {
+    if (!kind.bindHeld(held, record)) {
+        return false;
+    }
+    const bool found = held.FetchRow();
+    held.Reset();
+    return found;
+}
+
+template <class Entry>
+bool InsertRows(SQLiteDatabase& db, const RowKind<decltype(Entry::record)>& kind,
+                const std::vector<Entry*>& rows, bool rewrite,
+                std::vector<std::pair<Entry*, uint64_t>>& written, std::vector<Entry*>& repeated,
+                std::string& failure) {
+    const std::string& table = kind.table;
     if (rows.empty() && !rewrite) {
         return true;
     }
@@ -141,11 +244,21 @@ bool InsertRows(SQLiteDatabase& db, const std::string& table, const char* insert
             SQLiteStatement(db).SqlStatement("DELETE FROM " + table + ";");
         }
         SQLiteStatement insert(db);
-        insert.Sql("INSERT INTO " + table + insertSql);
+        insert.Sql("INSERT INTO " + table + kind.insertSql);
+        // A rewrite writes what the lists hold, each entry once: nothing there is a repeat.
+        SQLiteStatement held(db);
+        if (!rewrite) {
+            held.Sql(kind.heldSql);
+        }
+        std::vector<Entry*> repeats;
         for (Entry* entry : rows) {
             try {
+                if (!rewrite && HeldAlready(held, kind, entry->record)) {
+                    repeats.push_back(entry);
+                    continue;
+                }
                 insert.BindNull(1);
-                bind(insert, entry->record);
+                kind.bind(insert, entry->record);
                 insert.Execute();
                 insert.Reset();
                 written.emplace_back(entry, static_cast<uint64_t>(db.LastInsertRowId()));
@@ -157,7 +270,9 @@ bool InsertRows(SQLiteDatabase& db, const std::string& table, const char* insert
             }
         }
         insert.FreeQuery();
+        held.FreeQuery();
         transaction.Commit();
+        repeated.insert(repeated.end(), repeats.begin(), repeats.end());
     } catch (const SQLiteException& saveFailure) {
         written.clear();
         failure = saveFailure.Description();
@@ -166,10 +281,10 @@ bool InsertRows(SQLiteDatabase& db, const std::string& table, const char* insert
     return true;
 }
 
-template <class Entry, class Bind>
-bool InsertCopies(SQLiteDatabase* db, const std::string& table, const char* insertSql,
-                  std::vector<Entry>& copies, Bind bind,
-                  std::vector<std::pair<size_t, uint64_t>>& writtenAt, std::string& failure) {
+template <class Entry>
+bool InsertCopies(SQLiteDatabase* db, const RowKind<decltype(Entry::record)>& kind,
+                  std::vector<Entry>& copies, std::vector<std::pair<size_t, uint64_t>>& writtenAt,
+                  std::vector<size_t>& repeatedAt, std::string& failure) {
     if (db == nullptr) {
         failure = NoFileFailure();
         return false;
@@ -180,9 +295,13 @@ bool InsertCopies(SQLiteDatabase* db, const std::string& table, const char* inse
         rows.push_back(&copy);
     }
     std::vector<std::pair<Entry*, uint64_t>> written;
-    const bool committed = InsertRows(*db, table, insertSql, rows, false, bind, written, failure);
+    std::vector<Entry*> repeated;
+    const bool committed = InsertRows(*db, kind, rows, false, written, repeated, failure);
     for (const auto& [copy, rowId] : written) {
         writtenAt.emplace_back(static_cast<size_t>(copy - copies.data()), rowId);
+    }
+    for (const Entry* copy : repeated) {
+        repeatedAt.push_back(static_cast<size_t>(copy - copies.data()));
     }
     return committed;
 }
@@ -230,6 +349,9 @@ bool ReadCalls(SQLiteDatabase& db, int limit,
         record.duration = query.GetColumnInt(columns.duration);
         record.direction = query.GetColumnInt(columns.direction);
         record.dialledNumber = query.GetColumnString(columns.dialledNumber);
+        if (columns.callGuid >= 0) {
+            record.callGuid = query.GetColumnString(columns.callGuid);
+        }
     };
     return ReadRows<CallColumns>(
         db,
@@ -258,6 +380,9 @@ bool ReadMessages(SQLiteDatabase& db, int limit,
         record.deliveryStatus = query.GetColumnInt(columns.status);
         record.dialledNumber = query.GetColumnString(columns.dialledNumber);
         record.errorCode = record.deliveryStatus == 0 ? query.GetColumnInt(columns.errCode) : 0;
+        if (columns.exchangeId >= 0) {
+            record.exchangeId = static_cast<uint64_t>(query.GetColumnInt64(columns.exchangeId));
+        }
     };
     return ReadRows<MessageColumns>(db,
                                     "SELECT * FROM " + Table(kTableMessages) +
@@ -267,29 +392,69 @@ bool ReadMessages(SQLiteDatabase& db, int limit,
 
 bool InsertCalls(SQLiteDatabase& db, const std::vector<CallHistoryEntry*>& rows, bool rewrite,
                  std::vector<std::pair<CallHistoryEntry*, uint64_t>>& written,
-                 std::string& failure) {
-    return InsertRows(db, GetTableName(kTableCalls), kCallInsert, rows, rewrite, BindCallRow,
-                      written, failure);
+                 std::vector<CallHistoryEntry*>& repeated, std::string& failure) {
+    return InsertRows(db, CallRows(), rows, rewrite, written, repeated, failure);
 }
 
 bool InsertMessages(SQLiteDatabase& db, const std::vector<MessageHistoryEntry*>& rows, bool rewrite,
                     std::vector<std::pair<MessageHistoryEntry*, uint64_t>>& written,
-                    std::string& failure) {
-    return InsertRows(db, GetTableName(kTableMessages), kMessageInsert, rows, rewrite,
-                      BindMessageRow, written, failure);
+                    std::vector<MessageHistoryEntry*>& repeated, std::string& failure) {
+    return InsertRows(db, MessageRows(), rows, rewrite, written, repeated, failure);
 }
 
 bool InsertCallCopies(SQLiteDatabase* db, std::vector<CallHistoryEntry>& copies,
-                      std::vector<std::pair<size_t, uint64_t>>& writtenAt, std::string& failure) {
-    return InsertCopies(db, GetTableName(kTableCalls), kCallInsert, copies, BindCallRow, writtenAt,
-                        failure);
+                      std::vector<std::pair<size_t, uint64_t>>& writtenAt,
+                      std::vector<size_t>& repeatedAt, std::string& failure) {
+    return InsertCopies(db, CallRows(), copies, writtenAt, repeatedAt, failure);
 }
 
 bool InsertMessageCopies(SQLiteDatabase* db, std::vector<MessageHistoryEntry>& copies,
                          std::vector<std::pair<size_t, uint64_t>>& writtenAt,
-                         std::string& failure) {
-    return InsertCopies(db, GetTableName(kTableMessages), kMessageInsert, copies, BindMessageRow,
-                        writtenAt, failure);
+                         std::vector<size_t>& repeatedAt, std::string& failure) {
+    return InsertCopies(db, MessageRows(), copies, writtenAt, repeatedAt, failure);
+}
+
+void AddArrivalKeys(SQLiteDatabase& db) {
+    struct Key {
+        int table;
+        int column;
+        const char* type;
+    };
+    const Key keys[] = {{kTableCalls, kKeyCallGuid, "TEXT"},
+                        {kTableMessages, kKeyMsgExchangeId, "INTEGER"}};
+    std::vector<std::string> missing;
+    for (const Key& key : keys) {
+        const std::string table = Table(key.table);
+        const std::string column = Column(key.column);
+        bool hasColumn = false;
+        SQLiteStatement columns(db);
+        columns.Sql("PRAGMA table_info(" + table + ");");
+        while (columns.FetchRow()) {
+            hasColumn = hasColumn || columns.GetColumnString("name") == column;
+        }
+        if (!hasColumn) {
+            missing.push_back("ALTER TABLE " + table + " ADD COLUMN " + column + " " + key.type +
+                              ";");
+        }
+        // Only the rows that carry one are indexed: the older rows and the operator's own
+        // messages cost the index nothing.
+        const std::string index = table + "_" + column;
+        SQLiteStatement indexes(db);
+        indexes.Sql("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?;");
+        indexes.BindString(1, index);
+        if (!indexes.FetchRow()) {
+            missing.push_back("CREATE INDEX IF NOT EXISTS " + index + " ON " + table + "(" +
+                              column + ") WHERE " + column + " IS NOT NULL;");
+        }
+    }
+    if (missing.empty()) {
+        return;
+    }
+    SQLiteTransaction transaction(db);
+    for (const std::string& sql : missing) {
+        SQLiteStatement(db).SqlStatement(sql);
+    }
+    transaction.Commit();
 }
 
 uint64_t LargestRowId(SQLiteDatabase* db, int tableIndex) {

@@ -39,22 +39,32 @@ bool ReadMessages(SQLiteDatabase& db, int limit,
 // transaction, in the order given; each row takes the id SQLite gives it. A row that fails waits
 // for the next save unless the save is a rewrite (all or nothing) or SQLite has given up the
 // transaction. False when nothing was committed; otherwise written names the entries written with
-// their rows' ids, in order. failure takes SQLite's reason for the last row or transaction that
-// failed.
+// their rows' ids, in order, and repeated the entries that were not written because the table
+// holds their arrival already (a call record or a message the exchange sent again: the same
+// exchange's id with the same content). failure takes SQLite's reason for the last row or
+// transaction that failed.
 bool InsertCalls(SQLiteDatabase& db, const std::vector<CallHistoryEntry*>& rows, bool rewrite,
                  std::vector<std::pair<CallHistoryEntry*, uint64_t>>& written,
-                 std::string& failure);
+                 std::vector<CallHistoryEntry*>& repeated, std::string& failure);
 bool InsertMessages(SQLiteDatabase& db, const std::vector<MessageHistoryEntry*>& rows, bool rewrite,
                     std::vector<std::pair<MessageHistoryEntry*, uint64_t>>& written,
-                    std::string& failure);
+                    std::vector<MessageHistoryEntry*>& repeated, std::string& failure);
 
 // The writer's side: copies handed over by the owner are inserted as above (db null: the file
 // could not be opened), and each one written is named by its place among the copies with its
-// row's id.
+// row's id; repeatedAt takes the places of the repeats.
 bool InsertCallCopies(SQLiteDatabase* db, std::vector<CallHistoryEntry>& copies,
-                      std::vector<std::pair<size_t, uint64_t>>& writtenAt, std::string& failure);
+                      std::vector<std::pair<size_t, uint64_t>>& writtenAt,
+                      std::vector<size_t>& repeatedAt, std::string& failure);
 bool InsertMessageCopies(SQLiteDatabase* db, std::vector<MessageHistoryEntry>& copies,
-                         std::vector<std::pair<size_t, uint64_t>>& writtenAt, std::string& failure);
+                         std::vector<std::pair<size_t, uint64_t>>& writtenAt,
+                         std::vector<size_t>& repeatedAt, std::string& failure);
+
+// Gives a history.db the columns that recognise an arrival sent again (the call's GUID, the
+// exchange's number of a message) and their indexes, where an older version made it without
+// them; its rows keep NULL there. Nothing is written to a file that has them. Throws the
+// wrapper's failure, as the making of the tables does.
+void AddArrivalKeys(SQLiteDatabase& db);
 
 // Why a writer's job found no file (one it could not open), as the job's failure says it.
 std::string NoFileFailure();

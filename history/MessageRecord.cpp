@@ -25,6 +25,7 @@ void MessageRecord::Clear() {
     type.clear();
     subtype.clear();
     errorCode = 0;
+    exchangeId = 0;
     unsaved = 1;
 }
 

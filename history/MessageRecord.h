@@ -20,6 +20,9 @@ struct MessageRecord {
     std::string type;
     std::string subtype;
     int32_t errorCode = 0;
+    // The exchange's number of an arriving message; 0 for the operator's own and for a message
+    // stored before the number was kept.
+    uint64_t exchangeId = 0;
 
     // Empties the texts and zeroes the numbers, and marks the record unsaved; the parties' stored
     // texts and the dialled number keep their values.

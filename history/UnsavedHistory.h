@@ -69,6 +69,15 @@ public:
     WrittenCalls EndCallsJob(const std::vector<uint64_t>& keys, const WrittenAt& writtenAt);
     WrittenMessages EndMessagesJob(const std::vector<uint64_t>& keys, const WrittenAt& writtenAt,
                                    std::vector<uint64_t>& gone, std::vector<size_t>& at);
+    // The entries still listed of the job's copies at these places (before the job is ended).
+    std::vector<CallHistoryEntry*> CallsUnderWay(const std::vector<uint64_t>& keys,
+                                                 const std::vector<size_t>& at) const {
+        return calls_.UnderWay(keys, at);
+    }
+    std::vector<MessageHistoryEntry*> MessagesUnderWay(const std::vector<uint64_t>& keys,
+                                                       const std::vector<size_t>& at) const {
+        return messages_.UnderWay(keys, at);
+    }
     bool CallsJobOut() const { return calls_.out; }
     bool MessagesJobOut() const { return messages_.out; }
 
@@ -85,6 +94,17 @@ private:
         Written<Entry> End(const std::vector<uint64_t>& keys, const WrittenAt& writtenAt,
                            std::vector<uint64_t>* gone, std::vector<size_t>* at);
         void Forget(const std::function<bool(const Entry*)>& match);
+        std::vector<Entry*> UnderWay(const std::vector<uint64_t>& keys,
+                                     const std::vector<size_t>& at) const {
+            std::vector<Entry*> entries;
+            for (const size_t index : at) {
+                const auto held = underWay.find(keys[index]);
+                if (held != underWay.end()) {
+                    entries.push_back(held->second);
+                }
+            }
+            return entries;
+        }
     };
 
     Book<CallHistoryEntry> calls_;

@@ -75,7 +75,7 @@ void CFilteredMsgHistoryList::FillList() {
             MessageRow row;
             row.record = entry->record;
             QString text =
-                ShownText(row.record.body, CharsForLines(messageWidth, kMaxMessageLines));
+                ShownText(row.record.body, CharsForLines(messageWidth, kMaxMessageLines)).Text();
             const QString body = text;
             bool cut = false;
             const int bottom = WrapTextLines(measurer, text, row.lines,

@@ -195,7 +195,7 @@ void CHalyxContactsTreeCtrl::paintEvent(QPaintEvent* /*event*/) {
     for (CHalyxContact* contact : rows_) {
         painter.setFont(nameFont_);
         const QFontMetrics nameMetrics(nameFont_);
-        const QString name = ShownOneLine(contact->displayName, CharsForWidth(width()));
+        const QString name = ShownOneLine(contact->displayName, CharsForWidth(width())).Text();
         Rect& row = contact->displayNameRect;
         // The clickable part of the row ends after the text.
         row.right =
@@ -228,13 +228,13 @@ void CHalyxContactsTreeCtrl::paintEvent(QPaintEvent* /*event*/) {
         std::vector<QString> captions;
         for (const PhoneEntry& entry : contact->phoneEntries) {
             captions.push_back(
-                ShownOneLine(ContactNumberCaption(entry.label), CharsForWidth(width())));
+                ShownOneLine(ContactNumberCaption(entry.label), CharsForWidth(width())).Text());
             labelColumn = std::max(labelColumn, numberMetrics.horizontalAdvance(captions.back()));
         }
         labelColumn += 5;
         for (size_t i = 0; i < contact->phoneEntries.size(); ++i) {
             PhoneEntry& entry = contact->phoneEntries[i];
-            const QString number = ShownOneLine(entry.number, CharsForWidth(width()));
+            const QString number = ShownNumber(entry.number, CharsForWidth(width())).Text();
             entry.rect.right = std::min(
                 width(), entry.rect.left + labelColumn + numberMetrics.horizontalAdvance(number));
             painter.setPen(FromColorRef(entry.colour));

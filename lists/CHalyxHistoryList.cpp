@@ -84,7 +84,7 @@ int CHalyxHistoryList::DigitShapeWidths::Width(const std::string& text) {
 
 QString CHalyxHistoryList::FitPartyCell(const HistoryParty& party, int width,
                                         const QFontMetrics& metrics) {
-    return ShownPartyLine(ShownName(party), party.userPart, metrics, width);
+    return ShownPartyLine(ShownName(party), party.userPart, metrics, width).Text();
 }
 
 void CHalyxHistoryList::FitColumnToTexts(int index, std::initializer_list<const char*> widest) {

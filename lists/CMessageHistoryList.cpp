@@ -180,7 +180,7 @@ void CMessageHistoryList::Draw(QPainter& painter) {
         painter.drawText(party, flags, FitPartyCell(Partner(record), party.width(), metrics));
         const QRect message = cell(kColumnMessage);
         painter.drawText(message, flags,
-                         ShownLine(FirstLine(record.body), metrics, message.width()));
+                         ShownLine(FirstLine(record.body), metrics, message.width()).Text());
         const QRect time = cell(kColumnTime);
         painter.drawText(time, flags,
                          metrics.elidedText(QString::fromStdString(RowTime(record.time)),

@@ -207,34 +207,10 @@ void CVoiceMailList::FillList() {
     SetRows(std::move(rows), y);
 }
 
-QString CVoiceMailList::FitParty(const HistoryParty& party, int width,
-                                 const QFontMetrics& metrics) {
-    width = std::max(0, width);
-    // Measured as drawn: the caller's texts come from the exchange.
-    const qsizetype most = CharsForWidth(width);
-    const QString whole = ShownParty(ShownName(party), party.userPart, most);
-    if (metrics.horizontalAdvance(whole) <= width) {
-        return whole;
-    }
-    const QString name = ShownOneLine(ShownName(party), most);
-    const QString number = ShownNumber(party.userPart, most);
-    if (name.isEmpty() || number.isEmpty()) {
-        return metrics.elidedText(whole, Qt::ElideRight, width);
-    }
-    // The name gives way to the number, down to the ellipsis that tells it was cut.
-    const QString afterName = QStringLiteral(" ") + number;
-    const QString ellipsis(QChar(0x2026));
-    const int nameRoom = width - metrics.horizontalAdvance(afterName);
-    if (metrics.horizontalAdvance(ellipsis) <= nameRoom) {
-        const QString shortName = metrics.elidedText(name, Qt::ElideRight, nameRoom);
-        return IsolatedText(shortName.isEmpty() ? ellipsis : shortName) + afterName;
-    }
-    return metrics.elidedText(number, Qt::ElideRight, width);
-}
-
 QString CVoiceMailList::PartyCellText(const VoiceMessage& message) const {
-    return FitParty(message.caller, Columns().Width(kColumnParty) - HistoryListColumns::kTextGap,
-                    QFontMetrics(RowFont()));
+    return FitPartyCell(message.caller,
+                        Columns().Width(kColumnParty) - HistoryListColumns::kTextGap,
+                        QFontMetrics(RowFont()));
 }
 
 void CVoiceMailList::Draw(QPainter& painter) {
@@ -255,7 +231,7 @@ void CVoiceMailList::Draw(QPainter& painter) {
         };
         const auto text = [&](int column, const std::string& value) {
             const QRect rect = cell(column);
-            painter.drawText(rect, flags, ShownLine(value, metrics, rect.width()));
+            painter.drawText(rect, flags, ShownLine(value, metrics, rect.width()).Text());
         };
         const VoiceMessage& message = row.message;
         const ColorRef colour =

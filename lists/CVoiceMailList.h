@@ -82,8 +82,6 @@ public:
     // else the name cut short (with an ellipsis) before the number, which is what the operator
     // calls back; the cell keeps a gap before the time beside it.
     QString PartyCellText(const VoiceMessage& message) const;
-    // The same for any width and row font.
-    static QString FitParty(const HistoryParty& party, int width, const QFontMetrics& metrics);
 
     // The picture of a cell icon (null when it could not be loaded).
     QImage IconImage(DownloadCellIcon icon) const;

@@ -43,12 +43,12 @@ int64_t ContactsTreeAccessible::RowKey(int row) const {
 
 QString ContactsTreeAccessible::RowName(int row) const {
     const CHalyxContact* contact = Contact(row);
-    return contact != nullptr ? SpokenText(contact->displayName) : QString();
+    return contact != nullptr ? SpokenText(contact->displayName).Text() : QString();
 }
 
 QString ContactsTreeAccessible::RowDescription(int row) const {
     const CHalyxContact* contact = Contact(row);
-    return contact != nullptr ? SpokenText(ContactDefaultNumber(*contact)) : QString();
+    return contact != nullptr ? SpokenText(ContactDefaultNumber(*contact)).Text() : QString();
 }
 
 QRect ContactsTreeAccessible::RowRect(int row) const {
@@ -85,8 +85,8 @@ QString ContactsTreeAccessible::SubRowName(int row, int sub) const {
         return {};
     }
     const PhoneEntry& entry = contact->phoneEntries[static_cast<size_t>(sub)];
-    const QString label = SpokenText(ContactNumberCaption(entry.label));
-    const QString number = SpokenText(entry.number);
+    const QString label = SpokenText(ContactNumberCaption(entry.label)).Text();
+    const QString number = SpokenText(entry.number).Text();
     return label.isEmpty() ? number : label + QLatin1Char(' ') + number;
 }
 

@@ -38,8 +38,8 @@ QString HistoryRowName(std::initializer_list<QString> cells) {
 }
 
 QString SpokenLine(const std::string& received) {
-    return SpokenText(received)
-        .replace(QLatin1Char('\r'), QLatin1Char(' '))
+    QString spoken = SpokenText(received).Text();
+    return spoken.replace(QLatin1Char('\r'), QLatin1Char(' '))
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
@@ -76,7 +76,7 @@ public:
             return {};
         }
         return HistoryRowName({CallTypeWord(record->callType),
-                               SpokenText(PartyText(CallRowParty(*record))),
+                               SpokenText(PartyText(CallRowParty(*record))).Text(),
                                QString::fromStdString(calls_.RowTime(record->startTime)),
                                QString::fromStdString(FormatDuration(record->duration))});
     }
@@ -122,7 +122,7 @@ public:
         }
         const std::string& body = record->body;
         return HistoryRowName({DirectionWord(record->direction),
-                               SpokenText(PartyText(CMessageHistoryList::Partner(*record))),
+                               SpokenText(PartyText(CMessageHistoryList::Partner(*record))).Text(),
                                SpokenLine(body.substr(0, body.find_first_of("\r\n"))),
                                QString::fromStdString(messages_.RowTime(record->time))});
     }
@@ -168,7 +168,7 @@ public:
             return {};
         }
         const bool fax = (message->type & VoiceMessage::kFax) != 0;
-        return HistoryRowName({SpokenText(PartyText(message->caller)),
+        return HistoryRowName({SpokenText(PartyText(message->caller)).Text(),
                                QString::fromStdString(mail_.RowTime(message->startTime)),
                                QString::fromStdString(fax ? FaxSizeText(message->size)
                                                           : FormatDuration(message->duration))});

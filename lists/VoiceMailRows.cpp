@@ -249,7 +249,8 @@ std::string DeleteQuestion(const VoiceMessage& message) {
     // party's name is never read as a blank itself). The party is the exchange's: it keeps its
     // line of the question, in its own order.
     constexpr uint32_t kDeleteQuestion = 4154;
-    return strings::Load(
-        kDeleteQuestion,
-        {ShownParty(ShownName(message.caller), message.caller.userPart).toStdString(), time});
+    return OwnText(kDeleteQuestion, {ShownParty(ShownName(message.caller), message.caller.userPart),
+                                     OwnText(QString::fromStdString(time))})
+        .Text()
+        .toStdString();
 }

@@ -178,14 +178,13 @@ void CHalyxHistory::OnCdrsArrived(const std::vector<CdrEvent>& cdrs) {
         constexpr uint32_t kMissedCalls = 9505;
         // One call is named in the title; of several, the text names the newest caller.
         // The caller as the list shows it: a notice or a reader says the number as it dials.
-        const std::string caller =
-            ShownParty(ShownName(missed.newestCaller), missed.newestCaller.userPart).toStdString();
+        const ShownString caller =
+            ShownParty(ShownName(missed.newestCaller), missed.newestCaller.userPart);
         const bool one = missed.count == 1;
         NotifyDesktop(DesktopNotifier::Kind::MissedCall,
-                      QString::fromStdString(
-                          one ? strings::Load(kMissedCallFrom, {caller})
-                              : strings::Load(kMissedCalls, {std::to_string(missed.count)})),
-                      one ? QString() : QString::fromStdString(caller));
+                      one ? OwnText(kMissedCallFrom, {caller})
+                          : OwnText(kMissedCalls, {OwnText(QString::number(missed.count))}),
+                      one ? ShownString() : caller);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/DecodeHtmlEntities.h"
+#include "controls/AccessibleRowList.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "controls/CHalyxScrollBar.h"
@@ -282,7 +283,7 @@ int CHalyxMessengerWnd::SetPhoneNumber(const std::string& number, const std::str
     const QWidget* focus = QApplication::focusWidget();
     const bool fromTheLists = lists_.HoldsFocus(focus);
     if (address_ != nullptr) {
-        address_->SetText(ShownOneLine(number));
+        address_->SetText(ShownOneLine(number).Text());
     }
     TellAddressee();
     if ((mode == NumberMode::kWriteTo || fromTheLists) && message_ != nullptr) {
@@ -479,15 +480,22 @@ std::vector<MessageRecord> CHalyxMessengerWnd::ArrivedRecords(const std::vector<
 
 void CHalyxMessengerWnd::ShowArrived(const std::vector<uint64_t>& ids) {
     size_t kept = 0;
+    size_t repeated = 0;
     uint64_t newestId = 0;
     for (const uint64_t id : ids) {
-        if (id != 0) {
+        if (id == CHistoryManager::kRepeatedMessage) {
+            ++repeated;
+        } else if (id != 0) {
             ++kept;
             newestId = id;
         }
     }
-    if (kept < ids.size()) {
-        WriteLog("[IM] %zu messages not taken: they could not be stored\n", ids.size() - kept);
+    if (repeated > 0) {
+        WriteLog("[IM] %zu messages came again: taken, and not shown twice\n", repeated);
+    }
+    if (kept + repeated < ids.size()) {
+        WriteLog("[IM] %zu messages not taken: they could not be stored\n",
+                 ids.size() - kept - repeated);
     }
     if (kept == 0) {
         return;
@@ -505,17 +513,15 @@ void CHalyxMessengerWnd::NotifyArrived(const MessageRecord& newest, size_t count
     constexpr uint32_t kNewMessageFrom = 9502;
     constexpr uint32_t kNewMessages = 9503;
     // The sender as the lists show it: a notice or a reader says the number as it dials.
-    const std::string sender =
-        ShownParty(ShownName(newest.sender), newest.sender.userPart).toStdString();
+    const ShownString sender = ShownParty(ShownName(newest.sender), newest.sender.userPart);
+    // More of the text than a notice holds, so that its cut shows.
+    const ShownString body = ShownText(newest.body, DesktopNotifier::kMaxTextChars + 1);
     if (count == 1) {
-        NotifyDesktop(DesktopNotifier::Kind::Message,
-                      QString::fromStdString(strings::Load(kNewMessageFrom, {sender})),
-                      QString::fromStdString(newest.body));
+        NotifyDesktop(DesktopNotifier::Kind::Message, OwnText(kNewMessageFrom, {sender}), body);
     } else {
         NotifyDesktop(DesktopNotifier::Kind::Message,
-                      QString::fromStdString(strings::Load(kNewMessages, {std::to_string(count)})),
-                      Resources::Labelled(QString::fromStdString(sender),
-                                          QString::fromStdString(newest.body)));
+                      OwnText(kNewMessages, {OwnText(QString::number(count))}),
+                      Labelled(sender, body));
     }
 }
 
@@ -577,9 +583,8 @@ void CHalyxMessengerWnd::TellAddressee() {
     const QString writesTo =
         party.storedText.empty()
             ? QString()
-            : QString::fromStdString(strings::Load(
-                  kWritesToText,
-                  {ShownParty(PartyName(party, Directory()), party.userPart).toStdString()}));
+            : OwnText(kWritesToText, {ShownParty(PartyName(party, Directory()), party.userPart)})
+                  .Text();
     if (message_->Inner()->accessibleDescription() != writesTo) {
         message_->Inner()->setAccessibleDescription(writesTo);
     }
@@ -605,7 +610,7 @@ bool CHalyxMessengerWnd::ShowMessageById(uint64_t id) {
     const HistoryParty& other = record.direction != 0 ? record.recipient : record.sender;
     if (address_ != nullptr) {
         // The exchange's address, shown as every received text is: the box has one line.
-        address_->SetText(ShownOneLine(other.address));
+        address_->SetText(ShownOneLine(other.address).Text());
     }
     WriteLog("[IM] FilterMsg ID=%llu\n", static_cast<unsigned long long>(id));
     return true;
@@ -645,9 +650,12 @@ QString ReadOutOf(const MessageRecord* last) {
     if (last == nullptr) {
         return Resources::String(kNoneArrived);
     }
-    const std::string sender =
-        ShownParty(ShownName(last->sender), last->sender.userPart).toStdString();
-    return QString::fromStdString(strings::Load(kMessageFrom, {sender, last->body}));
+    // Both as a reader hears a received text: prepared once, and no longer than a listener would
+    // hear out.
+    return OwnText(kMessageFrom,
+                   {ShownParty(ShownName(last->sender), last->sender.userPart, kSpokenChars),
+                    SpokenText(last->body)})
+        .Text();
 }
 
 }  // namespace

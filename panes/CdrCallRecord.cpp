@@ -33,6 +33,7 @@ bool MakeCallHistoryRecord(const CdrEvent& cdr, const HudConfig& own, CallHistor
     record.caller.storedText = from;
     record.callee.Parse(&DecodeHtmlEntities);
     record.caller.Parse(&DecodeHtmlEntities);
+    record.callGuid = cdr.CallGUID;
     if (IsOwnParty(record.caller, own) == IsOwnParty(record.callee, own)) {
         return false;
     }
@@ -69,17 +70,26 @@ size_t AddCdrsToHistory(const std::vector<CdrEvent>& cdrs, const HudConfig& own,
         if (MakeCallHistoryRecord(cdr, own, record)) {
             // No id proposed: each takes the next call id as the store gives it.
             record.id = 0;
-            if (missed != nullptr && record.callType == 3) {
-                ++missed->count;
-                missed->newestCaller = record.caller;
-            }
             records.push_back(std::move(record));
         }
     }
     if (records.empty()) {
         return 0;
     }
-    return history.AddCalls(std::move(records)).size();
+    const std::vector<int64_t> ids = history.AddCalls(records);
+    // A record the exchange sent again is neither listed nor told again.
+    size_t added = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] == 0) {
+            continue;
+        }
+        ++added;
+        if (missed != nullptr && records[i].callType == 3) {
+            ++missed->count;
+            missed->newestCaller = records[i].caller;
+        }
+    }
+    return added;
 }
 
 void ClearCallHistory(CHistoryManager& history, int view) {

@@ -42,7 +42,8 @@ MessengerDelivery::MessengerDelivery(Pane& pane, CHistoryManager* history, Direc
 
 QString MessengerDelivery::RecipientText(const MessageRecord& record) const {
     return ShownParty(PartyName(record.recipient, directory_ ? directory_() : nullptr),
-                      record.recipient.userPart);
+                      record.recipient.userPart)
+        .Text();
 }
 
 const MessageRecord* MessengerDelivery::FindSent(uint64_t requestId) const {

@@ -98,6 +98,7 @@ MessageRecord BuildReceivedRecord(uint64_t id, const ImEvent& im, int64_t now,
     record.body = CHistoryManager::FixBodyTabs(std::move(record.body));
     record.type = im.MsgType;
     record.subtype = im.MsgSubType;
+    record.exchangeId = im.MessageId;
     return record;
 }
 

@@ -45,6 +45,7 @@ bool CHistoryInfoWnd::ShowLines(QWidget* owner, const TargetHandle& notify,
     lines.clear();
     for (const HistoryInfoLine& value : values) {
         PopupInfoLine line;
+        line.kind = value.kind;
         line.label = value.label;
         line.value = value.value;
         lines.push_back(std::move(line));
@@ -89,7 +90,14 @@ void CHistoryInfoWnd::GetContentSize(QSize& size) {
             line.labelRect.moveTop(bottom);
         }
         const QRect column(6 + widest + 10, line.labelRect.top(), kValueColumnWidth, 10000);
-        bottom = FitTextLines(measurer, line.value, column, shownBottom, line.runs);
+        if (line.kind == HistoryInfoLine::kText) {
+            bottom = FitTextLines(measurer, line.value, column, shownBottom, line.runs);
+        } else {
+            bottom = FitPartyLine(
+                valueFont_,
+                line.kind == HistoryInfoLine::kPartyName ? PartyPart::Name : PartyPart::Number,
+                line.value, column, line.runs);
+        }
     }
     size = QSize(widest + kValueColumnWidth + 22, bottom + 4);
 }
@@ -181,7 +189,7 @@ void CMsgHistoryInfoWnd::GetContentSize(QSize& size) {
     const FontTextMeasurer measurer(ValueFont());
     // The same lines as the runs: the same shown text and the same limit.
     const int maxLines = static_cast<int>(message.runs.size());
-    QString text = ShownText(message.value, CharsForLines(kValueColumnWidth, maxLines));
+    QString text = ShownText(message.value, CharsForLines(kValueColumnWidth, maxLines)).Text();
     const QString original = text;
     std::vector<WrappedLine> wrapped;
     const int top = message.runs.empty() ? 0 : message.runs.front().y;

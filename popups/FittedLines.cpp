@@ -1,5 +1,8 @@
 #include "popups/FittedLines.h"
 
+#include <QFont>
+#include <QFontMetrics>
+
 #include "controls/ShownText.h"
 #include "controls/TextLayout.h"
 #include "controls/TextMeasurer.h"
@@ -8,7 +11,7 @@ int FitTextLines(const TextMeasurer& measurer, std::string_view received, const 
                  int bottom, std::vector<PopupTextRun>& runs) {
     runs.clear();
     const int maxLines = LinesBetween(column.top(), bottom, measurer.LineHeight());
-    QString text = ShownText(received, CharsForLines(column.width(), maxLines));
+    QString text = ShownText(received, CharsForLines(column.width(), maxLines)).Text();
     std::vector<WrappedLine> wrapped;
     bool cut = false;
     const int end = WrapTextLines(measurer, text, wrapped, column, maxLines, &cut);
@@ -20,4 +23,18 @@ int FitTextLines(const TextMeasurer& measurer, std::string_view received, const 
         runs.push_back({line.text.toStdString(), line.rect.left(), line.rect.top()});
     }
     return end;
+}
+
+int FitPartyLine(const QFont& font, PartyPart part, std::string_view received, const QRect& column,
+                 std::vector<PopupTextRun>& runs) {
+    runs.clear();
+    const QFontMetrics metrics(font);
+    const ShownString line = part == PartyPart::Name
+                                 ? ShownPartyLine(received, {}, metrics, column.width())
+                                 : ShownPartyLine({}, received, metrics, column.width());
+    if (line.IsEmpty()) {
+        return column.top() + 2;
+    }
+    runs.push_back({line.Text().toStdString(), column.left(), column.top()});
+    return column.top() + FontTextMeasurer(font).LineHeight() + 2;
 }

@@ -6,6 +6,7 @@
 
 #include "controls/PopupInfoLine.h"
 
+class QFont;
 class TextMeasurer;
 
 // The lines of a received text that a pop-up shows in a column: the text prepared as received
@@ -16,3 +17,11 @@ class TextMeasurer;
 // line + 2 (the column's top + 2 without a line), as WrapTextLines does.
 int FitTextLines(const TextMeasurer& measurer, std::string_view received, const QRect& column,
                  int bottom, std::vector<PopupTextRun>& runs);
+
+// A party's name or number in a pop-up's column: one line whatever it holds (a line break in a
+// name never makes a line that passes for the number), cut with an ellipsis at the column's width,
+// the name set apart from what is beside it and the number reading in the order it is dialled.
+// Returns what FitTextLines returns.
+enum class PartyPart { Name, Number };
+int FitPartyLine(const QFont& font, PartyPart part, std::string_view received, const QRect& column,
+                 std::vector<PopupTextRun>& runs);

@@ -56,10 +56,10 @@ void AddParty(std::vector<HistoryInfoLine>& lines, const std::string& label,
     const std::string name = ShownName(party);
     const std::string& number = party.userPart.empty() ? party.address : party.userPart;
     if (!name.empty()) {
-        lines.push_back({label, name});
-        lines.push_back({blank, number});
+        lines.push_back({label, name, HistoryInfoLine::kPartyName});
+        lines.push_back({blank, number, HistoryInfoLine::kPartyNumber});
     } else {
-        lines.push_back({label, number});
+        lines.push_back({label, number, HistoryInfoLine::kPartyNumber});
     }
 }
 

@@ -12,6 +12,7 @@
 #include "contacts/CContactStore.h"
 #include "contacts/DirectoryLoaderFactory.h"
 #include "history/CHistoryManager.h"
+#include "history/HistoryRows.h"
 #include "platform/OutlookPlatform.h"
 #include "platform/SetAsideFile.h"
 #include "platform/StringTable.h"
@@ -514,6 +515,7 @@ void WinProfile::CreateHistoryTables(bool reset) {
         RunOnce(*historyDb_, kCallsTableSql, kTableCalls);
         RunOnce(*historyDb_, kMessagesTableSql, kTableMessages);
         RunOnce(*historyDb_, kKeyValueTableSql, kTableHistoryCfg);
+        HistoryRows::AddArrivalKeys(*historyDb_);
         historyBusy_.clear();
     } catch (const SQLiteException& e) {
         // Another process holds the file: it is opened again, tables and all, once it is free,

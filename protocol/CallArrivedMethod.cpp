@@ -1,6 +1,7 @@
 #include "protocol/CallArrivedMethod.h"
 
 #include "protocol/AddressText.h"
+#include "protocol/ArrivedParty.h"
 #include "protocol/CallArrivedResponseMethod.h"
 #include "protocol/IRpcCallback.h"
 #include "protocol/ParamReader.h"
@@ -59,7 +60,8 @@ void CallArrivedMethod::execute(IRpcCallback& callback) {
     }
     PartyInfo from;
     PartyInfo to;
-    if (!from.Parse(fromText->Get()) || !to.Parse(toText->Get())) {
+    if (!ParseArrivedParty(from, fromText->Get(), *this, "From") ||
+        !ParseArrivedParty(to, toText->Get(), *this, "To")) {
         return;
     }
     const auto* origCallId = offer_->FindAs<XmlRpcValueString>("OrigCallID");

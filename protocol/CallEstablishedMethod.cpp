@@ -1,6 +1,7 @@
 #include "protocol/CallEstablishedMethod.h"
 
 #include "protocol/AddressText.h"
+#include "protocol/ArrivedParty.h"
 #include "protocol/IRpcCallback.h"
 #include "protocol/ParamReader.h"
 
@@ -49,7 +50,7 @@ void CallEstablishedMethod::execute(IRpcCallback& callback) {
         return;
     }
     PartyInfo party;
-    if (!party.Parse(address_->Get())) {
+    if (!ParseArrivedParty(party, address_->Get(), *this, "address")) {
         return;
     }
     std::vector<std::string> texts;

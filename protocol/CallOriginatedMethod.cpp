@@ -1,6 +1,7 @@
 #include "protocol/CallOriginatedMethod.h"
 
 #include "protocol/AddressText.h"
+#include "protocol/ArrivedParty.h"
 #include "protocol/CallOriginatedResponseMethod.h"
 #include "protocol/IRpcCallback.h"
 #include "protocol/ParamReader.h"
@@ -49,11 +50,11 @@ bool CallOriginatedMethod::ReadOrigination(Origination& o) const {
     }
     o.extension = extension->Get();
     const auto* from = call_->FindAs<XmlRpcValueString>("From");
-    if (!from || !o.caller.Parse(from->Get())) {
+    if (!from || !ParseArrivedParty(o.caller, from->Get(), *this, "From")) {
         return false;
     }
     const auto* to = call_->FindAs<XmlRpcValueString>("To");
-    if (!to || !o.called.Parse(to->Get())) {
+    if (!to || !ParseArrivedParty(o.called, to->Get(), *this, "To")) {
         return false;
     }
     const auto* pattern = call_->FindAs<XmlRpcValueString>("Pattern");

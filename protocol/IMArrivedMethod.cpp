@@ -54,13 +54,15 @@ void IMArrivedMethod::execute(IRpcCallback& callback) {
     if (!from || !contactText || !to || !type || !subType || !body) {
         return;
     }
+    // A party that cannot be read reaches the console empty, so that the exchange hears the
+    // message was not taken instead of hearing nothing about it.
     PartyInfo contact;
     if (!contactText->Get().empty() && !contact.Parse(contactText->Get())) {
-        return;
+        contact.Reset();
     }
     PartyInfo recipient;
     if (!recipient.Parse(to->Get())) {
-        return;
+        recipient.Reset();
     }
     MsgContent content{type->Get(), subType->Get(), body->Get()};
     callback.OnIMArrived(GetId(), from->Get(), contact, recipient, content);

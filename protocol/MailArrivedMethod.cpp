@@ -1,5 +1,6 @@
 #include "protocol/MailArrivedMethod.h"
 
+#include "protocol/ArrivedParty.h"
 #include "protocol/IRpcCallback.h"
 #include "protocol/ParamReader.h"
 #include "protocol/XmlRpcValueDateTime.h"
@@ -59,7 +60,7 @@ void MailArrivedMethod::execute(IRpcCallback& callback) {
         return;
     }
     PartyInfo sender;
-    if (!sender.Parse(from->Get())) {
+    if (!ParseArrivedParty(sender, from->Get(), *this, "From")) {
         return;
     }
     callback.OnMailArrived(GetId(), sender, time->Get(), duration->Get(), mailId->Get());

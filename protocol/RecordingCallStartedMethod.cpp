@@ -1,5 +1,6 @@
 #include "protocol/RecordingCallStartedMethod.h"
 
+#include "protocol/ArrivedParty.h"
 #include "protocol/IRpcCallback.h"
 #include "protocol/ParamReader.h"
 
@@ -35,7 +36,8 @@ void RecordingCallStartedMethod::execute(IRpcCallback& callback) {
     }
     PartyInfo first;
     PartyInfo second;
-    if (!first.Parse(first_->Get()) || !second.Parse(second_->Get())) {
+    if (!ParseArrivedParty(first, first_->Get(), *this, "first party") ||
+        !ParseArrivedParty(second, second_->Get(), *this, "second party")) {
         return;
     }
     callback.OnRecordingCallStarted(GetId(), first, first.kind, second, second.kind);

@@ -76,6 +76,8 @@ constexpr const char* kKeyNames[kKeyNameCount] = {
     "MaxHits",                // 64
     "Secure_Connection",      // 65
     "Update_Server",          // 66
+    "call_guid",              // 67
+    "msg_exchange_id",        // 68
 };
 
 }  // namespace

@@ -4,11 +4,11 @@
 // from GetTableName and its setting keys and history column names from GetKeyName.
 
 inline constexpr int kTableNameCount = 20;
-inline constexpr int kKeyNameCount = 67;
+inline constexpr int kKeyNameCount = 69;
 
 // Index 0 to 19; any other index gives an empty text.
 const char* GetTableName(int index);
-// Index 0 to 66; any other index gives an empty text.
+// Index 0 to 68; any other index gives an empty text.
 const char* GetKeyName(int index);
 
 // Table indices.
@@ -89,4 +89,7 @@ enum KeyIndex : int {
     kKeyLdapMaxHits = 64,
     kKeyLdapSecureConnection = 65,
     kKeyUpdateServer = 66,
+    // What recognises a call record or an arriving message the exchange sends again.
+    kKeyCallGuid = 67,
+    kKeyMsgExchangeId = 68,
 };

@@ -75,11 +75,16 @@ TEST_P(ReceivedServiceCodes, ACallBackFromTheHistoryRunsNoServiceAndSaysWhich) {
     CCallHistoryList& calls = OnlyRow();
     const int since = exchange.NextIndex();
     QTest::keyClick(&calls, Qt::Key_Return);
-    const QString notice = QString::fromStdString(
-        strings::Load(4196, {ShownNumber(row.number).toStdString(), row.service}));
+    const QString notice =
+        OwnText(4196, {ShownNumber(row.number), ShownOneLine(std::string_view(row.service))})
+            .Text();
     CLabel& status = *Dialer().findChild<CLabel*>("dialerStatus");
     ASSERT_TRUE(ProcessUntil([&] { return status.Text() == notice; }))
         << status.Text().toStdString();
+    // The notice names the service and the number, its blanks filled.
+    EXPECT_TRUE(notice.contains(QString::fromUtf8(row.service)) &&
+                !notice.contains(QLatin1Char('%')))
+        << notice.toStdString();
     EXPECT_TRUE(NoCallRequested(since));
     EXPECT_TRUE(Box().Text().isEmpty()) << Box().Text().toStdString();
 

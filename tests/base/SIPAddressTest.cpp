@@ -59,8 +59,30 @@ TEST(SIPAddressTest, SplitsNameAddrAndAddrSpec) {
         {"sip:", false, "", "", "", ""},
         {"sip:201@", false, "", "", "", ""},
         {"<sip:201@host", false, "", "", "", ""},
-        {"\"open <sip:201@host>", false, "", "", "", ""},
         {"", false, "", "", "", ""},
+    };
+    CheckSplitAndMerge(rows);
+}
+
+// A display name that is no quoted string SIP reads, as some exchanges write names that hold
+// quotes: the name is kept as it was sent (without the quotes that enclose it) and the URI is
+// split as ever; without a bracketed URI after it the text is still no address.
+TEST(SIPAddressTest, KeepsADisplayNameWithStrayQuotesAsSent) {
+    const SipRow rows[] = {
+        {R"("Ann "Baker""<sip:6669999@10.0.0.9>)", true, R"(Ann "Baker")", "6669999", "10.0.0.9",
+         ""},
+        {R"( "Ann "Baker"" <sip:6669999@10.0.0.9:5060>;tag=7 )", true, R"(Ann "Baker")", "6669999",
+         "10.0.0.9", ":5060>;tag=7"},
+        {R"("Ann "Baker""<sip:6669999@10.0.0.9>)", true, R"(Ann "Baker")", "6669999", "10.0.0.9",
+         ""},
+        {"\"open <sip:201@host>", true, "\"open", "201", "host", ""},
+        {R"("a" b <sip:h>)", true, R"("a" b)", "", "h", ""},
+        {R"("a" "b" <sip:h>)", true, R"(a" "b)", "", "h", ""},
+        {R"("a\" <sip:h>)", true, R"(a\)", "", "h", ""},
+        {R"("Ann "Baker"" <sip:@>)", false, "", "", "", ""},
+        {R"("Ann "Baker"" <sip:201@h)", false, "", "", "", ""},
+        {R"("Ann "Baker"" sip:201@h)", false, "", "", "", ""},
+        {R"("Ann "Baker"" <sip:201@h>>)", false, "", "", "", ""},
     };
     CheckSplitAndMerge(rows);
 }
@@ -77,9 +99,6 @@ TEST(SIPAddressTest, SplitsTheHardCasesAlike) {
         {R"("<sip:x@y>" <sip:201@h>)", true, "<sip:x@y>", "201", "h", ""},
         {R"("a>b" <sip:201@h>)", true, "a>b", "201", "h", ""},
         {R"(a "b" <sip:h>)", true, R"(a "b")", "", "h", ""},
-        {R"("a" b <sip:h>)", false, "", "", "", ""},
-        {R"("a" "b" <sip:h>)", false, "", "", "", ""},
-        {R"("a\" <sip:h>)", false, "", "", "", ""},
         {R"("a\)", false, "", "", "", ""},
         {R"(")", false, "", "", "", ""},
         {R"("Someone with a long name \"the second\"" <sip:1234567@a-long-host.example.com>)", true,
@@ -158,6 +177,8 @@ TEST(SIPAddressTest, ParseWithPortAndOptionalScheme) {
         {"sip:202@host;transport=udp:5060", false, true, "", "202", "host", ""},
         {"sip:[::1]:5061;transport=tls", false, true, "", "", "[::1]", "5061"},
         {"<sip:202@h:5060;a=b?c=d>;tag=1", false, true, "", "202", "h", "5060"},
+        {R"("Ann "Baker""<sip:6669999@10.0.0.9:5060>)", true, true, R"(Ann "Baker")", "6669999",
+         "10.0.0.9", "5060"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

@@ -347,6 +347,27 @@ TEST_F(DialerPaneTest, TheEndOfACallIsSpokenOnceWhetherThePaneShowedItOrNot) {
     EXPECT_EQ(spoken, std::vector<QString>{"Call ended. 310. Status: Online"});
 }
 
+// A service asked for is told as requested, once, even when the exchange takes the request before
+// the pane's notice is spoken: taking it is the same change, in the words of the next step.
+TEST_F(DialerPaneTest, AServiceTakenBeforeItsRequestIsToldIsToldOnceAsRequested) {
+    SpokenNotices notices;
+    InstallShellAccessibility();
+    TypeNumber("*72");
+    QTest::keyClick(Box()->Inner(), Qt::Key_Return);
+    ASSERT_EQ(StatusLabel(), "Requesting...");
+    State(1001, 0);
+    ASSERT_EQ(StatusLabel(), "Requesting service");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices.said, std::vector<QString>{"Requesting... Do Not Disturb"})
+        << SpokenNotices::List(notices.said);
+
+    // Nothing more is news until the service's call moves on.
+    notices.said.clear();
+    State(1001, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notices.said.empty()) << SpokenNotices::List(notices.said);
+}
+
 TEST_F(DialerPaneTest, RingingSlotBlinksOnItsTimer) {
     TypeNumber("300");
     QTest::keyClick(Box()->Inner(), Qt::Key_Return);

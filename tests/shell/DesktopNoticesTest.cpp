@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <vector>
 
+#include "controls/ShownText.h"
 #include "desktop/FreedesktopNotifier.h"
 #include "support/qt/QtTestApp.h"
 
@@ -19,6 +20,14 @@
 #include "support/qt/PrivateBus.h"
 
 namespace {
+
+// A text as the console hands it to the notifier: prepared for the screen.
+ShownString Shown(const char* received) {
+    return ShownText(std::string_view(received));
+}
+ShownString Shown(const QString& received) {
+    return ShownText(QStringView(received));
+}
 
 // The desktop's notification service as a desktop runs it, on the test's own bus: it keeps every
 // notice it is sent and answers with ids of its own.
@@ -104,8 +113,8 @@ TEST_F(DesktopNotices, ANoticeIsPlainTextNamedForTheConsolesDesktopFile) {
     ASSERT_NO_FATAL_FAILURE(Serve({"body", "body-markup", "actions"}));
     QGuiApplication::setDesktopFileName("com.quorvel.Halyx");
     FreedesktopNotifier notifier(address);
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, "Mia <b>Stone</b>",
-                              "<img src=\"file:///etc/passwd\"> & \u202Eevil"));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, Shown("Mia <b>Stone</b>"),
+                              Shown("<img src=\"file:///etc/passwd\"> & \u202Eevil")));
     ASSERT_TRUE(Received(1));
     const NoticeService::Received& notice = service->received[0];
     EXPECT_EQ(0u, notice.replaces);
@@ -119,18 +128,37 @@ TEST_F(DesktopNotices, ANoticeIsPlainTextNamedForTheConsolesDesktopFile) {
     EXPECT_EQ("default", notice.actions[0]);
 
     const QString huge(100000, QChar('x'));
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::VoiceMail, "Voice mail", huge));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::VoiceMail, Shown("Voice mail"), Shown(huge)));
     ASSERT_TRUE(Received(2));
-    EXPECT_EQ(FreedesktopNotifier::kMaxTextChars + 1, service->received[1].body.size());
+    EXPECT_EQ(FreedesktopNotifier::kMaxTextChars, service->received[1].body.size());
     EXPECT_TRUE(service->received[1].body.endsWith(QChar(0x2026)));
     EXPECT_FALSE(service->received[1].hints.contains("category"));
+}
+
+// What the console prepared goes as it was prepared: the isolates that keep a number in the order
+// it is dialled beside a right-to-left name are never taken out again, and a text cut for its
+// length closes the isolates it cut into.
+TEST_F(DesktopNotices, APreparedTextGoesAsItWasPrepared) {
+    ASSERT_NO_FATAL_FAILURE(Serve({"body", "actions"}));
+    FreedesktopNotifier notifier(address);
+    const ShownString caller = ShownParty("\u05E9\u05E8\u05D4", "+33 6 12 34");
+    const ShownString longName = ShownParty("\u05D0" + std::string(1000, 'x'), "201");
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::MissedCall, caller, longName));
+    ASSERT_TRUE(Received(1));
+    EXPECT_EQ(caller.Text(), service->received[0].summary);
+    EXPECT_EQ(QString::fromUtf8("\u2068\u05E9\u05E8\u05D4\u2069 \u2066+33 6 12 34\u2069"),
+              service->received[0].summary);
+    const QString& body = service->received[0].body;
+    EXPECT_EQ(FreedesktopNotifier::kMaxTextChars + 1, body.size());
+    EXPECT_TRUE(body.startsWith(QChar(0x2068)));
+    EXPECT_TRUE(body.endsWith(QString(QChar(0x2026)) + QChar(0x2069))) << body.toStdString();
 }
 
 // A service that shows bodies as they are gets them as they are.
 TEST_F(DesktopNotices, AServiceWithoutMarkupGetsTheTextAsItIs) {
     ASSERT_NO_FATAL_FAILURE(Serve({"body", "actions"}));
     FreedesktopNotifier notifier(address);
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Update, "Halyx", "a < b & c"));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Update, Shown("Halyx"), Shown("a < b & c")));
     ASSERT_TRUE(Received(1));
     EXPECT_EQ("a < b & c", service->received[0].body);
 }
@@ -145,11 +173,12 @@ TEST_F(DesktopNotices, ANewerNoticeReplacesItsKindAndAClickReportsItsKind) {
 
     // Sent together, as a burst sends them: the service is asked one notice at a time, and of
     // the two messages waiting behind the missed call only the newer one is sent.
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, "Mia", "first"));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, Shown("Mia"), Shown("first")));
     ASSERT_TRUE(Received(1));
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::MissedCall, "Missed call", "201"));
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, "Mia", "second"));
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, "Mia", "third"));
+    ASSERT_TRUE(
+        notifier.Show(DesktopNotifier::Kind::MissedCall, Shown("Missed call"), Shown("201")));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, Shown("Mia"), Shown("second")));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, Shown("Mia"), Shown("third")));
     ASSERT_TRUE(Received(3));
     EXPECT_EQ("first", service->received[0].body);
     EXPECT_EQ(0u, service->received[0].replaces);
@@ -172,9 +201,11 @@ TEST_F(DesktopNotices, ANewerNoticeReplacesItsKindAndAClickReportsItsKind) {
     QDBusMessage closed = ServiceSignal("NotificationClosed");
     closed << uint(42) << uint(2);
     Send(closed);
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Update, "Halyx", "A new version"));
+    ASSERT_TRUE(
+        notifier.Show(DesktopNotifier::Kind::Update, Shown("Halyx"), Shown("A new version")));
     ASSERT_TRUE(Received(4));
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::MissedCall, "Missed call", "202"));
+    ASSERT_TRUE(
+        notifier.Show(DesktopNotifier::Kind::MissedCall, Shown("Missed call"), Shown("202")));
     ASSERT_TRUE(Received(5));
     EXPECT_EQ(0u, service->received[4].replaces);
 }
@@ -186,15 +217,18 @@ TEST_F(DesktopNotices, AMissingServiceIsLoggedOnceNotForEveryNotice) {
     address = bus.Address();
     ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start";
     FreedesktopNotifier notifier(address);
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, "Mia", "first"));
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::MissedCall, "Missed call", "201"));
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::VoiceMail, "New voice mail", "2"));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, Shown("Mia"), Shown("first")));
+    ASSERT_TRUE(
+        notifier.Show(DesktopNotifier::Kind::MissedCall, Shown("Missed call"), Shown("201")));
+    ASSERT_TRUE(
+        notifier.Show(DesktopNotifier::Kind::VoiceMail, Shown("New voice mail"), Shown("2")));
     ASSERT_TRUE(QtTestApp::ProcessUntil(
         [&] { return log.Text().find("took no notice") != std::string::npos; }));
 
     // A service comes: its first notice shows that every refused call has had its answer.
     ASSERT_NO_FATAL_FAILURE(Serve({"body", "actions"}));
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Update, "Halyx", "A new version"));
+    ASSERT_TRUE(
+        notifier.Show(DesktopNotifier::Kind::Update, Shown("Halyx"), Shown("A new version")));
     ASSERT_TRUE(Received(1));
     EXPECT_EQ(1u, CountOccurrences(log.Text(), "took no notice")) << log.Text();
 }

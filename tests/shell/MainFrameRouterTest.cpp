@@ -536,8 +536,12 @@ TEST_F(Router, ANumberFromOutsideIsDialledAsShownOrRefused) {
         {"left-to-right mark and override", "\u200E555\u202E1234\u202C", "5551234"},
         {"zero-width characters", "555\u200B\u200D\uFEFF1234\u2060", "5551234"},
         {"combining marks", "5\u0301\u0301\u030055 1234", "5551234"},
-        {"blanks", "555 1234\t", "5551234"},
+        {"a blank between groups", "555 1234", "5551234"},
+        {"a tab after it", "555 1234\t", nullptr},
         {"Arabic-Indic digits", "\u0665\u0665\u0665", nullptr},
+        // Drawn as replacement characters, never dialled as the digit the bytes would spell.
+        {"an overlong digit", "20\xC0\xB1", nullptr},
+        {"a circled digit", "555\u20DD1234", nullptr},
         {"a letter of another script", "555\u05D01234", nullptr},
         {"a control",
          "555\x01"

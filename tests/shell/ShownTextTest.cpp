@@ -3,8 +3,12 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QString>
+#include <optional>
 #include <string>
+#include <type_traits>
 
+#include "controls/AccessibleRowList.h"
+#include "controls/PlainToolTip.h"
 #include "controls/ShownText.h"
 
 namespace {
@@ -35,8 +39,8 @@ TEST(ShownText, DropsTheControlsThatReorderText) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const QString received = QString::fromStdU16String(row.received);
-        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(QStringView(received)));
-        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(received.toStdString()));
+        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(QStringView(received)).Text());
+        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(received.toStdString()).Text());
     }
 }
 
@@ -60,11 +64,12 @@ TEST(ShownText, KeepsNoMoreThanCanShow) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(row.received, row.maxChars));
+        EXPECT_EQ(QString::fromStdU16String(row.shown),
+                  ShownText(row.received, row.maxChars).Text());
     }
     // Only a prefix of a huge text is decoded.
     const std::string huge(3 * 1024 * 1024, 'x');
-    EXPECT_EQ(CharsForWidth(175), ShownText(huge, CharsForWidth(175)).size());
+    EXPECT_EQ(CharsForWidth(175), ShownText(huge, CharsForWidth(175)).Text().size());
 }
 
 // A place that shows one line shows every line break as one blank, whatever the text's line ends.
@@ -90,9 +95,9 @@ TEST(ShownText, KeepsAOneLineShowOnItsLine) {
         SCOPED_TRACE(row.name);
         const QString received = QString::fromStdU16String(row.received);
         EXPECT_EQ(QString::fromStdU16String(row.shown),
-                  ShownOneLine(QStringView(received), row.maxChars));
+                  ShownOneLine(QStringView(received), row.maxChars).Text());
         EXPECT_EQ(QString::fromStdU16String(row.shown),
-                  ShownOneLine(received.toStdString(), row.maxChars));
+                  ShownOneLine(received.toStdString(), row.maxChars).Text());
     }
 }
 
@@ -126,10 +131,11 @@ TEST(ShownText, CharactersThatDrawNothingTakeNoRoom) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(row.received, row.maxChars));
+        EXPECT_EQ(QString::fromStdU16String(row.shown),
+                  ShownText(row.received, row.maxChars).Text());
         const QString received = QString::fromStdString(row.received);
         EXPECT_EQ(QString::fromStdU16String(row.shown),
-                  ShownText(QStringView(received), row.maxChars));
+                  ShownText(QStringView(received), row.maxChars).Text());
     }
 }
 
@@ -162,13 +168,14 @@ TEST(ShownText, ALineCutForItsWidthEndsInAnEllipsis) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const QString line = ShownLine(row.received, metrics, width);
+        const QString line = ShownLine(row.received, metrics, width).Text();
         EXPECT_TRUE(line.endsWith(ellipsis)) << line.toStdString();
         EXPECT_LE(metrics.horizontalAdvance(line), width);
-        EXPECT_EQ(line,
-                  ShownLine(QStringView(QString::fromStdString(row.received)), metrics, width));
+        EXPECT_EQ(
+            line,
+            ShownLine(QStringView(QString::fromStdString(row.received)), metrics, width).Text());
     }
-    EXPECT_EQ(ShownLine(std::string("5551234"), metrics, width), QStringLiteral("5551234"));
+    EXPECT_EQ(ShownLine(std::string("5551234"), metrics, width).Text(), QStringLiteral("5551234"));
 }
 
 // A number reads left to right and a right-to-left name beside it keeps its direction to itself:
@@ -203,7 +210,179 @@ TEST(ShownText, ANumberReadsLeftToRightAndANameIsIsolated) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownParty(row.partyName, row.number));
+        EXPECT_EQ(QString::fromStdU16String(row.shown),
+                  ShownParty(row.partyName, row.number).Text());
+    }
+}
+
+// A prepared text is a type that no preparing function takes: a second preparation, which would
+// drop the isolates the first one set, does not compile.
+template <typename T>
+concept Preparable = requires(const T& text) {
+    ShownText(text);
+};
+template <typename T>
+concept PreparableOnOneLine = requires(const T& text) {
+    ShownOneLine(text);
+};
+template <typename T>
+concept Spoken = requires(const T& text) {
+    SpokenText(text);
+};
+template <typename T>
+concept Tipped = requires(const T& text) {
+    PlainToolTip(text);
+};
+static_assert(Preparable<QString> && Preparable<std::string>);
+static_assert(!Preparable<ShownString> && !PreparableOnOneLine<ShownString>);
+static_assert(Spoken<std::string> && !Spoken<ShownString>);
+static_assert(Tipped<ShownString> && !Tipped<QString>);
+static_assert(!std::is_constructible_v<ShownString, QString>);
+
+// What calling a number from outside dials beside what is drawn of it: the digits dialled are the
+// digits drawn, or nothing is dialled. Bytes that are no UTF-8 are drawn as replacement
+// characters and never dialled as the character they would spell; a mark that encloses or strikes
+// a digit, a digit of another form, and blanks that could push the rest of the number out of its
+// place are refused.
+TEST(DialedNumber, DialsTheDigitsDrawnOrNothing) {
+    const std::string padded = "5551234" + std::string(120, ' ') + "999";
+    struct Row {
+        const char* name;
+        std::string received;
+        std::u16string shown;
+        std::optional<std::string> dialled;
+    };
+    const Row rows[] = {
+        {"plain", "5551234", u"5551234", "5551234"},
+        {"grouped", "+33 6 12 34", u"+33 6 12 34", "+3361234"},
+        {"address", "sip:201@pbx.example.com", u"sip:201@pbx.example.com",
+         "sip:201@pbx.example.com"},
+        {"service code", "*72#", u"*72#", "*72#"},
+        {"direction marks", "\u200F555\u200F1234", u"5551234", "5551234"},
+        {"zero-width padding", "555\u200B\u200D1234", u"555\u200B\u200D1234", "5551234"},
+        {"an accent over a digit", "5551234\u0301", u"5551234\u0301", "5551234"},
+        // Bytes that are no UTF-8.
+        {"overlong digit", "20\xC0\xB1", u"20\uFFFD\uFFFD", std::nullopt},
+        {"overlong three bytes", "20\xE0\x80\xB1", u"20\uFFFD\uFFFD\uFFFD", std::nullopt},
+        {"lead byte F8", "20\xF8\x88\x80\x80\xB1", u"20\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD",
+         std::nullopt},
+        {"lead byte FF", "20\xFF", u"20\uFFFD", std::nullopt},
+        {"stray continuation byte", "20\x80", u"20\uFFFD", std::nullopt},
+        {"cut short", "20\xE2\x82", u"20\uFFFD\uFFFD", std::nullopt},
+        {"encoded surrogate", "20\xED\xA0\x80", u"20\uFFFD\uFFFD\uFFFD", std::nullopt},
+        {"past the last character", "20\xF4\x90\x80\x80", u"20\uFFFD\uFFFD\uFFFD\uFFFD",
+         std::nullopt},
+        // Marks that make a digit look like another.
+        {"enclosing circle", "555\u20DD1234", u"555\u20DD1234", std::nullopt},
+        {"keycap", "5\uFE0F\u20E3", u"5\uFE0F\u20E3", std::nullopt},
+        {"struck through", "1\u03382", u"1\u03382", std::nullopt},
+        {"ring overlay", "5\u20D8", u"5\u20D8", std::nullopt},
+        // Blanks and line breaks: room that hides the rest.
+        {"a run of blanks", padded, QString::fromStdString(padded).toStdU16String(), std::nullopt},
+        {"two blanks", "555  1234", u"555  1234", std::nullopt},
+        {"no-break space", "5551234\u00A0999", u"5551234\u00A0999", std::nullopt},
+        {"ideographic space", "5551234\u3000999", u"5551234\u3000999", std::nullopt},
+        {"line feeds", "5551234\n\n\n\n\n999", u"5551234     999", std::nullopt},
+        {"tab", "555\t1234", u"555\t1234", std::nullopt},
+        {"blank first", " 201", u" 201", std::nullopt},
+        {"blank last", "201 ", u"201 ", std::nullopt},
+        // Digits and dots of other forms.
+        {"fullwidth digits", "\uFF15\uFF15\uFF15", u"\uFF15\uFF15\uFF15", std::nullopt},
+        {"Arabic-Indic digits", "\u0665\u0665\u0665", u"\u2066\u0665\u0665\u0665\u2069",
+         std::nullopt},
+        {"one-dot leader", "555\u20241234", u"555\u20241234", std::nullopt},
+        // Each group after a right-to-left letter keeps its order in an isolate of its own.
+        {"a letter of another script", "555\u05D01234",
+         u"\u2066\u2066"
+         u"555\u2069\u05D0\u2066"
+         u"1234\u2069\u2069",
+         std::nullopt},
+        {"a letter before a grouped number", "\u05D0 +33 6 12 34",
+         u"\u2066\u05D0 \u2066+33 6 12 34\u2069\u2069", std::nullopt},
+        {"a control",
+         "555\x01"
+         "1234",
+         u"555\u00011234", std::nullopt},
+        {"nothing", "", u"", std::nullopt},
+        {"nothing but marks", "\u200F\u200B", u"\u200B", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownNumber(row.received).Text());
+        EXPECT_EQ(row.dialled, DialedNumber(row.received));
+    }
+}
+
+// A party in a cell always shows its number, the number a call back dials: where both do not fit
+// the name gives way, down to its ellipsis or altogether, and a number too long for the cell ends
+// in the ellipsis. A name with line breaks stays on its line.
+TEST(ShownPartyLine, TheNumberAlwaysShows) {
+    const QFontMetrics metrics(QFont(QStringLiteral("Liberation Sans"), 9));
+    const QChar ellipsis(0x2026);
+    const auto width = [&](const char* text) {
+        return metrics.horizontalAdvance(QString::fromUtf8(text));
+    };
+    struct Row {
+        const char* name;
+        std::string partyName;
+        std::string number;
+        int width;
+        std::u16string starts;  // what the line starts with
+        std::u16string ends;    // and ends with
+        bool cut;               // whether it holds the ellipsis
+    };
+    const Row rows[] = {
+        {"both fit", "Ann Baker", "201", width("Ann Baker 201"), u"Ann Baker 201", u"", false},
+        {"the name gives way", "Ann Baker", "5551234", width("Ann Ba 5551234"), u"Ann",
+         u"\u2026 5551234", true},
+        {"a name that looks like a number", "Bank 5550000", "5551234", width("Bank 555 5551234"),
+         u"Bank", u"\u2026 5551234", true},
+        {"no room for the name", "Ann Baker", "5551234", width("5551234 A"), u"5551234", u"5551234",
+         false},
+        {"a number padded with blanks", "Bank", "5551234" + std::string(120, ' ') + "999",
+         width("Bank 5551234 999 and more"), u"5551234", u"\u2026", true},
+        {"a number with line feeds", "Bank", "5551234\n\n\n\n\n999", 1000, u"Bank 5551234     999",
+         u"", false},
+        {"a name with a line break", "Ann Baker\r\n201", "6669999", 1000, u"Ann Baker 201 6669999",
+         u"", false},
+        {"a right-to-left name beside a grouped number", "\u05E9\u05E8\u05D4", "+33 6 12 34",
+         width("\u05E9\u05E8\u05D4 +33 6 12 34") - 1, u"\u2068", u"\u2069 \u2066+33 6 12 34\u2069",
+         true},
+        {"no name", "", "5551234", width("5551234"), u"5551234", u"", false},
+        {"no number", "Ann Baker", "", width("Ann B"), u"An", u"\u2026", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString line = ShownPartyLine(row.partyName, row.number, metrics, row.width).Text();
+        EXPECT_TRUE(line.startsWith(QString::fromStdU16String(row.starts))) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QString::fromStdU16String(row.ends))) << line.toStdString();
+        EXPECT_EQ(row.cut, line.contains(ellipsis)) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')));
+        EXPECT_LE(metrics.horizontalAdvance(line), std::max(row.width, 0));
+    }
+}
+
+// A prepared text cut for a place that holds no more keeps whole characters, says it was cut and
+// closes the isolates it cut into, so what follows it keeps its own order.
+TEST(ShownString, ACutKeepsWholeCharactersAndClosesItsIsolates) {
+    struct Row {
+        const char* name;
+        ShownString shown;
+        qsizetype most;
+        std::u16string cut;
+    };
+    const Row rows[] = {
+        {"short enough", ShownText(std::string_view("abc")), 3, u"abc"},
+        {"cut", ShownText(std::string_view("abcdef")), 4, u"abc\u2026"},
+        {"a pair kept whole", ShownText(std::string_view("ab\U0001F600")), 3, u"ab\u2026"},
+        {"an isolate cut into", ShownParty("\u05D0\u05D1\u05D2", "201"), 3,
+         u"\u2068\u05D0\u2026\u2069"},
+        {"two isolates, one closed", ShownParty("\u05D0", "12345"), 7,
+         u"\u2068\u05D0\u2069 \u20661\u2026\u2069"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(QString::fromStdU16String(row.cut), row.shown.Cut(row.most).Text());
     }
 }
 

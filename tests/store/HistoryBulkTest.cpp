@@ -100,7 +100,8 @@ bool BulkBefore(int column, int direction, const CallHistoryRecord& a, const Cal
         case 0:
             return order(lowered(a.caller.storedText), lowered(b.caller.storedText));
         case 2:
-            return order(a.startTime, b.startTime);
+            // By time the calls stand in the order they came, as their ids do within a run.
+            return order(a.id, b.id);
         case 3:
             return order(a.callType, b.callType);
         case 4:

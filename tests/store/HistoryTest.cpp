@@ -573,7 +573,8 @@ TEST_F(History, CallSortColumns) {
         int direction;
         std::vector<int64_t> starts;
     } cases[] = {
-        {2, 0, {300, 200, 100}}, {2, 1, {100, 200, 300}},
+        // By time the calls stand in the order they came, whatever start each record gave.
+        {2, 0, {200, 100, 300}}, {2, 1, {300, 100, 200}},
         {0, 1, {100, 300, 200}},  // a quoted name sorts before a bare address
         {1, 0, {100, 300, 200}},  // equal callees keep their order
         {3, 0, {200, 300, 100}}, {4, 1, {300, 200, 100}},

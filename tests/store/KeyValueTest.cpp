@@ -39,16 +39,16 @@ TEST(StoreNames, FixedTablesHoldTheirEntries) {
         SCOPED_TRACE(row.index);
         EXPECT_STREQ(row.table, GetTableName(row.index));
     }
-    for (Row row :
-         {Row{0, "QueueSipPhone"}, Row{6, "Password"}, Row{16, "InitialSetup"},
-          Row{20, "Route_Enable"}, Row{36, "DialerWnd"}, Row{53, "dialed_number"},
-          Row{54, "ServerAddress"}, Row{65, "Secure_Connection"}, Row{66, "Update_Server"}}) {
+    for (Row row : {Row{0, "QueueSipPhone"}, Row{6, "Password"}, Row{16, "InitialSetup"},
+                    Row{20, "Route_Enable"}, Row{36, "DialerWnd"}, Row{53, "dialed_number"},
+                    Row{54, "ServerAddress"}, Row{65, "Secure_Connection"},
+                    Row{66, "Update_Server"}, Row{67, "call_guid"}, Row{68, "msg_exchange_id"}}) {
         SCOPED_TRACE(row.index);
         EXPECT_STREQ(row.table, GetKeyName(row.index));
     }
     EXPECT_STREQ("", GetTableName(20));
     EXPECT_STREQ("", GetKeyName(-1));
-    EXPECT_STREQ("", GetKeyName(67));
+    EXPECT_STREQ("", GetKeyName(69));
 }
 
 TEST(KeyValue, StringToIntReadsLikeStreamExtraction) {

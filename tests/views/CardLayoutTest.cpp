@@ -441,7 +441,7 @@ TEST(CardLayoutTest, CutTextsTipTheirWholeTextAsItStands) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(row.layout.tipTexts[row.area].toStdString(), row.full);
+        EXPECT_EQ(row.layout.tipTexts[row.area].Text().toStdString(), row.full);
         const CardText* text = row.layout.Find(row.line);
         ASSERT_NE(text, nullptr);
         EXPECT_TRUE(text->text.endsWith(QChar(0x2026))) << text->text.toStdString();
@@ -450,8 +450,47 @@ TEST(CardLayoutTest, CutTextsTipTheirWholeTextAsItStands) {
 
     // Texts that fit carry no tip.
     const CardLayout plain = Layout(IdleUser(), 0);
-    for (const QString& tip : plain.tipTexts) {
-        EXPECT_TRUE(tip.isEmpty()) << tip.toStdString();
+    for (const ShownString& tip : plain.tipTexts) {
+        EXPECT_TRUE(tip.IsEmpty()) << tip.Text().toStdString();
+    }
+}
+
+// A number or name padded with blanks or broken over lines stays on its one line: whole, or cut
+// with the ellipsis that tells more follows, never cut at a line break in silence.
+TEST(CardLayoutTest, APaddedNumberOrNameStaysOnItsLineAndSaysItWasCut) {
+    const std::string blanks(120, ' ');
+    struct Row {
+        const char* what;
+        std::string name;
+        std::string number;
+        CardLine line;
+        const char* whole;  // null: cut with the ellipsis
+    };
+    const Row rows[] = {
+        {"a number broken over lines", "", "5551234\n\n\n\n\n999", CardLine::CallerNumber,
+         "5551234     999"},
+        {"a number padded with blanks", "", "5551234" + blanks + "999", CardLine::CallerNumber,
+         nullptr},
+        {"a number padded with no-break spaces", "", "5551234\u00A0\u00A0\u00A0999",
+         CardLine::CallerNumber, "5551234\u00A0\u00A0\u00A0999"},
+        {"a name broken over lines", "Ann Baker\r\n201", "6669999", CardLine::CallerName,
+         "Ann Baker 201"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WatchedPhone ringing = IdleUser();
+        AddCall(ringing, LaidOutCall(kPhoneRing, 1, row.name, row.number + "@127.0.0.1", false));
+        const CardLayout layout = Layout(ringing, 0);
+        const CardText* text = layout.Find(row.line);
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(text->text.contains(QLatin1Char('\n')) ||
+                     text->text.contains(QLatin1Char('\r')));
+        if (row.whole != nullptr) {
+            EXPECT_EQ(text->text, QString::fromUtf8(row.whole));
+        } else {
+            EXPECT_TRUE(text->text.startsWith(QStringLiteral("5551234")));
+            EXPECT_TRUE(text->text.endsWith(QChar(0x2026))) << text->text.toStdString();
+        }
     }
 }
 
@@ -498,7 +537,7 @@ TEST(CardLayoutTest, ThePresenceIconAndItsTipFollowTheStatus) {
         phone.presenceSubscribed = row.presenceWorks ? 1 : 0;
         const CardLayout layout = Layout(phone, 0, &statuses);
         EXPECT_EQ(layout.presenceIcon.id, row.icon);
-        EXPECT_EQ(layout.tipTexts[kAreaPresence].toStdString(), row.tip);
+        EXPECT_EQ(layout.tipTexts[kAreaPresence].Text().toStdString(), row.tip);
         if (row.icon != 0) {
             EXPECT_EQ(layout.presenceIcon.rect, layout.presenceArea);
             EXPECT_EQ(layout.presenceIcon.rect.left(), 15);
@@ -658,7 +697,7 @@ TEST(CardLayoutTest, AShortPartnersNameShowsWholeBesideAPicture) {
                     ASSERT_NE(shown, nullptr);
                     EXPECT_EQ(shown->text.toStdString(), name);
                     EXPECT_GE(CardFont(shown->font).pixelSize(), 9);
-                    EXPECT_TRUE(layout.tipTexts[kAreaCaller].isEmpty());
+                    EXPECT_TRUE(layout.tipTexts[kAreaCaller].IsEmpty());
                     ExpectClear(layout);
                 }
             }

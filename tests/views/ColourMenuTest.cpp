@@ -55,7 +55,7 @@ TEST(ColourMenuTest, AClickOnASwatchChoosesItsColourAndClosesTheMenu) {
     QWidget* swatch = third->defaultWidget();
     ASSERT_NE(swatch, nullptr);
     EXPECT_EQ(swatch->accessibleName(), QStringLiteral("Colour 3"));
-    EXPECT_EQ(swatch->toolTip(), PlainToolTip(QStringLiteral("Colour 3")));
+    EXPECT_EQ(swatch->toolTip(), PlainToolTip(OwnText(QStringLiteral("Colour 3"))));
     EXPECT_EQ(swatch->sizeHint().expandedTo(swatch->minimumSize()), QSize(62, 22));
 
     int chosen = 0;
@@ -87,7 +87,7 @@ TEST(ColourMenuTest, ASwatchIsNamedInTheOperatorsLanguage) {
         ASSERT_NE(swatch, nullptr);
         EXPECT_EQ(swatch->accessibleName().toStdString(), row.name);
         EXPECT_EQ(swatch->toolTip().toStdString(),
-                  PlainToolTip(QString::fromUtf8(row.name)).toStdString());
+                  PlainToolTip(OwnText(QString::fromUtf8(row.name))).toStdString());
     }
     strings::SetUiLanguage(strings::kEnglish);
 }

@@ -263,9 +263,9 @@ TEST(HistoryInfoLines, CallLines) {
     UseUtc();
     EXPECT_EQ(Lines({{"Type:", "Incoming"},
                      {"Status:", "Missed"},
-                     {"Caller:", "Ann"},
-                     {" ", "101"},
-                     {"Callee:", "202"},
+                     {"Caller:", "Ann", HistoryInfoLine::kPartyName},
+                     {" ", "101", HistoryInfoLine::kPartyNumber},
+                     {"Callee:", "202", HistoryInfoLine::kPartyNumber},
                      {"Date/Time:", "14-Nov-2023 22:13:20"},
                      {"Duration:", "0:01:15"}}),
               CallHistoryInfoLines(StoredCall(3, 0, "\"Ann\" 101@pbx", "202@pbx")));
@@ -294,9 +294,9 @@ TEST(HistoryInfoLines, MessageLines) {
     message.body = "see www.example.com";
     EXPECT_EQ(Lines({{"Type:", "Outgoing"},
                      {"Status:", "Pending"},
-                     {"Sender:", "101"},
-                     {"Recipient:", "Bob"},
-                     {" ", "202"},
+                     {"Sender:", "101", HistoryInfoLine::kPartyNumber},
+                     {"Recipient:", "Bob", HistoryInfoLine::kPartyName},
+                     {" ", "202", HistoryInfoLine::kPartyNumber},
                      {"Date/Time:", "14-Nov-2023 22:13:20"},
                      {"Message:", "see www.example.com"}}),
               MessageHistoryInfoLines(message));
@@ -306,8 +306,9 @@ TEST(HistoryInfoLines, MessageLines) {
     message.sender = Party("\"  \" 101@pbx");
     const auto quoted = MessageHistoryInfoLines(message);
     ASSERT_EQ(quoted.size(), 7u);
-    EXPECT_EQ(quoted[2], (HistoryInfoLine{"Sender:", "101"}));
-    EXPECT_EQ(quoted[3], (HistoryInfoLine{"Recipient:", "Bob Carter"}));
+    EXPECT_EQ(quoted[2], (HistoryInfoLine{"Sender:", "101", HistoryInfoLine::kPartyNumber}));
+    EXPECT_EQ(quoted[3],
+              (HistoryInfoLine{"Recipient:", "Bob Carter", HistoryInfoLine::kPartyName}));
     message.deliveryStatus = 0;
     EXPECT_EQ("Not delivered", MessageHistoryInfoLines(message)[1].value);
     message.deliveryStatus = 2;
@@ -345,13 +346,14 @@ TEST(HistoryInfoLines, VoiceMailLines) {
         ASSERT_EQ(6u, lines.size());
         EXPECT_EQ((HistoryInfoLine{"Type:", row.typeText}), lines[0]);
         EXPECT_EQ((HistoryInfoLine{"Status:", row.status}), lines[1]);
-        EXPECT_EQ((HistoryInfoLine{"Caller:", "Ann"}), lines[2]);
-        EXPECT_EQ((HistoryInfoLine{" ", "101"}), lines[3]);
+        EXPECT_EQ((HistoryInfoLine{"Caller:", "Ann", HistoryInfoLine::kPartyName}), lines[2]);
+        EXPECT_EQ((HistoryInfoLine{" ", "101", HistoryInfoLine::kPartyNumber}), lines[3]);
         EXPECT_EQ((HistoryInfoLine{"Date/Time:", "14-Nov-2023 22:13:20"}), lines[4]);
         EXPECT_EQ((HistoryInfoLine{row.lastLabel, row.lastValue}), lines[5]);
     }
     message.caller = Party("101@pbx");
-    EXPECT_EQ((HistoryInfoLine{"Caller:", "101"}), VoiceMailInfoLines(message)[2]);
+    EXPECT_EQ((HistoryInfoLine{"Caller:", "101", HistoryInfoLine::kPartyNumber}),
+              VoiceMailInfoLines(message)[2]);
     EXPECT_EQ("Date/Time:", VoiceMailInfoLines(message)[3].label);
 }
 

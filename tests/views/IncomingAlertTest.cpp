@@ -142,9 +142,10 @@ TEST_F(IncomingAlertTest, ReceivedTextsKeepTheirOrderAndOnlyWhatShowsIsLaidOut) 
     }
 }
 
-// However long the sender's name or address, each takes two lines at most, the second cut with
-// an ellipsis: the alert stays the size of a short message's.
-TEST_F(IncomingAlertTest, ASendersNameOrAddressNeverMakesTheAlertTall) {
+// However long the sender's name or address, and whatever line breaks it holds, each takes one
+// line, cut with an ellipsis where it is too long: a line break in the name never puts a line in
+// the name's bold style where the number goes, and the alert stays the size of a short message's.
+TEST_F(IncomingAlertTest, ASendersNameOrAddressTakesOneLine) {
     const std::string words = [] {
         std::string many;
         while (many.size() < 64 * 1024) {
@@ -156,21 +157,30 @@ TEST_F(IncomingAlertTest, ASendersNameOrAddressNeverMakesTheAlertTall) {
         const char* name;
         std::string contact;
         int line;
+        const char* shown;  // null: cut with an ellipsis
     };
     const Row rows[] = {
-        {"name", "\"" + words + "\" <201@pbx>", CIncomingAlertWnd::kLineName},
+        {"name", "\"" + words + "\" <201@pbx>", CIncomingAlertWnd::kLineName, nullptr},
         {"name without a blank", "\"" + std::string(64 * 1024, 'x') + "\" <201@pbx>",
-         CIncomingAlertWnd::kLineName},
-        {"address", std::string(64 * 1024, '5') + "@pbx", CIncomingAlertWnd::kLineAddress},
+         CIncomingAlertWnd::kLineName, nullptr},
+        {"address", std::string(64 * 1024, '5') + "@pbx", CIncomingAlertWnd::kLineAddress, nullptr},
+        {"a line break in the name", "\"Ann Baker\r\n201\" <6669999@pbx>",
+         CIncomingAlertWnd::kLineName, "Ann Baker 201"},
+        {"line feeds in the name", "\"Ann\n\n\n201\" <6669999@pbx>", CIncomingAlertWnd::kLineName,
+         "Ann   201"},
     };
     const int shortHeight = Show(Message("\"Ann Baker\" <201@pbx>", "short"))->height();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         AreaAlert* alert = Show(Message(row.contact, "short"));
         const std::vector<PopupTextRun>& runs = alert->Lines()[row.line].runs;
-        ASSERT_EQ(runs.size(), 2u);
-        EXPECT_TRUE(QString::fromStdString(runs.back().text).endsWith(QChar(0x2026)));
-        EXPECT_LE(alert->height(), shortHeight + 2 * (runs[1].y - runs[0].y));
+        ASSERT_EQ(runs.size(), 1u);
+        if (row.shown != nullptr) {
+            EXPECT_EQ(runs[0].text, row.shown);
+        } else {
+            EXPECT_TRUE(QString::fromStdString(runs[0].text).endsWith(QChar(0x2026)));
+        }
+        EXPECT_EQ(alert->height(), shortHeight);
         EXPECT_EQ(alert->Lines()[CIncomingAlertWnd::kLineBody].runs.at(0).text, "short");
     }
 }

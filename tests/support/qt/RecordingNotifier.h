@@ -15,8 +15,8 @@ public:
         QString text;
     };
 
-    bool Show(Kind kind, const QString& title, const QString& text) override {
-        notices.push_back({kind, title, text});
+    bool Show(Kind kind, const ShownString& title, const ShownString& text) override {
+        notices.push_back({kind, title.Text(), text.Text()});
         return true;
     }
     // The operator clicks the newest notice of the kind.
