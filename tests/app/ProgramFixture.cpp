@@ -24,6 +24,7 @@
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
+#include "profile/WinProfile.h"
 #include "setup/SettingsCommands.h"
 #include "start/CHalyxApp.h"
 #include "support/LogTail.h"
