@@ -4,21 +4,17 @@
 #include "calls/DecodeHtmlEntities.h"
 #include "protocol/AsciiCase.h"
 #include "protocol/DialogInfo.h"
+#include "watch/DialogProgress.h"
 #include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"
 
 namespace {
 
-constexpr const char* kDialogStateNames[] = {"Trying",     "Proceeding", "Early",
-                                             "Terminated", "Confirmed",  "None"};
-
-enum DialogState : int32_t {
-    kTrying = 0,
-    kProceeding = 1,
-    kEarly = 2,
-    kTerminated = 3,
-    kConfirmed = 4,
-};
+constexpr int32_t kTrying = DialogProgress::kTrying;
+constexpr int32_t kProceeding = DialogProgress::kProceeding;
+constexpr int32_t kEarly = DialogProgress::kEarly;
+constexpr int32_t kTerminated = DialogProgress::kTerminated;
+constexpr int32_t kConfirmed = DialogProgress::kConfirmed;
 
 // The exchange's dialog event for a call that ended because the far end was busy.
 constexpr int32_t kEventBusy = 4;
@@ -50,10 +46,7 @@ void ApplySwitch(int32_t flag, int32_t& value, int32_t& known, int bit, int& mas
 }  // namespace
 
 const char* GetDialogStateName(int state) {
-    if (state < 0 || state > 5) {
-        return "";
-    }
-    return kDialogStateNames[state];
+    return DialogProgress::StateName(state, "");
 }
 
 WatchDialog MakeWatchDialog(const DialogInfo& info) {
@@ -72,7 +65,7 @@ WatchDialog MakeWatchDialog(const DialogInfo& info) {
     return dialog;
 }
 
-void ApplyDialogInfo(WatchedPhone& phone, const std::string& extension, const DialogInfo& info,
+bool ApplyDialogInfo(WatchedPhone& phone, const std::string& extension, const DialogInfo& info,
                      const WatchDirectory* directory, int64_t now) {
     if (info.callId == 0) {
         WriteLog("[CM] DLG: Ext: %s. %s Event: %d. CallID = 0", extension.c_str(),
@@ -82,11 +75,23 @@ void ApplyDialogInfo(WatchedPhone& phone, const std::string& extension, const Di
         } else if (info.dlgState == kTerminated) {
             phone.SetStateForCall(0, kPhoneIdle);
         }
-        return;
+        return true;
     }
     WriteLog("[CM] DLG: %llu. %s. %s Q:%d. Event: %d. Dur: %d",
              static_cast<unsigned long long>(info.callId), extension.c_str(),
              GetDialogStateName(info.dlgState), info.callState, info.event, info.dur);
+    // A call's state never goes back: a report of a state the call has passed, or of any state
+    // once it has ended, came late or out of order and is logged, not shown.
+    const WatchCallInfo* known = phone.FindCallInfo(info.callId);
+    const DialogProgress::Step step = phone.dialogs.TakeAt(
+        info.callId, info.callGuid, known != nullptr ? known->dialogState : DialogProgress::kNone,
+        info.dlgState);
+    if (DialogProgress::IsStale(step)) {
+        WriteLog("[CM] DLG: %llu. %s. %s ignored: the call %s",
+                 static_cast<unsigned long long>(info.callId), extension.c_str(),
+                 GetDialogStateName(info.dlgState), DialogProgress::StaleReason(step));
+        return false;
+    }
     // Every call of an attendant counts as active; other extensions say so per call.
     const int activeValue = phone.type != kExtAttendant ? info.callState : 1;
     uint64_t id = 0;
@@ -116,6 +121,7 @@ void ApplyDialogInfo(WatchedPhone& phone, const std::string& extension, const Di
         default:
             break;
     }
+    return true;
 }
 
 int ApplyPresenceItems(WatchedPhone& phone, const std::vector<PresenceItem>& items) {

@@ -24,7 +24,9 @@ WatchDialog MakeWatchDialog(const DialogInfo& info);
 
 // Applies one dialog record of the extension to its phone: adds or refreshes the call and moves
 // the call and the phone's line state on by the record's dialog state. now: seconds since 1970.
-void ApplyDialogInfo(WatchedPhone& phone, const std::string& extension, const DialogInfo& info,
+// False when the record was stale (a state the call has passed, or any after its end) and left
+// the phone as it was; a repeat of the call's state refreshes its party only.
+bool ApplyDialogInfo(WatchedPhone& phone, const std::string& extension, const DialogInfo& info,
                      const WatchDirectory* directory, int64_t now);
 
 // Applies the presence items in order; returns what changed (1 do not disturb, 2 forwarding,

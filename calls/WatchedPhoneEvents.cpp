@@ -45,17 +45,23 @@ void WatchedPhoneEvents::OnDialogs(int32_t lineId, const std::string& extension,
     // The own phone's card follows each dialog beside the phone pane. Another card shows the
     // notification once, after all of its dialogs: a queue reports a thousand callers in one,
     // and laying the card (and its callers' pop-up) out for each would cost the window seconds.
+    // A stale dialog leaves the card as it was; the phone pane keeps its own account of the
+    // own telephone's dialogs and is handed every one.
     const bool own = phone->ownPhone != 0;
+    bool changed = false;
     for (const DialogInfo& dialog : dialogs) {
-        ApplyDialogInfo(*phone, extension, dialog, directory, state_.Now());
+        const bool taken = ApplyDialogInfo(*phone, extension, dialog, directory, state_.Now());
+        changed = changed || taken;
         if (own) {
-            showCallState();
+            if (taken) {
+                showCallState();
+            }
             if (state_.HasShell()) {
                 state_.Dialer().OnDlgEvent(dialog);
             }
         }
     }
-    if (!own && !dialogs.empty()) {
+    if (!own && changed) {
         showCallState();
     }
 }

@@ -63,6 +63,15 @@ bool CHalyxCard::IsOwnCard() const {
     return phone_ != nullptr && phone_->ownPhone != 0;
 }
 
+bool CHalyxCard::IsWithOperator(const WatchCallInfo& call) const {
+    const HudConfig* config = list_.Environment().config;
+    if (config == nullptr || config->queueSipPhone.empty()) {
+        return false;
+    }
+    const std::string& remote = call.remoteParty;
+    return remote.substr(0, remote.find('@')) == config->queueSipPhone;
+}
+
 void CHalyxCard::InitCard() {
     RenderCard();
 }

@@ -54,6 +54,9 @@ public:
     WatchedPhone* Phone() const { return phone_; }
     const std::string& Number() const;
     bool IsOwnCard() const;
+    // The call's other party is the operator's own phone: one of her own calls, which the phone
+    // pane tells.
+    bool IsWithOperator(const WatchCallInfo& call) const;
     // Asks for the note of the current status and tells the exchange (the own card's command,
     // also the frame menu's "Update status text...").
     void UpdateStatusText();

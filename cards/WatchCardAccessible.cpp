@@ -287,11 +287,13 @@ void WatchCardAccessible::Refresh() {
     // told by the phone pane, with the party and which way they go. Nor while she is in a dialog
     // or a menu: on a busy exchange extensions ring every few seconds, and their news would cut
     // the reading of what she has open, where she cannot act on a ring anyway; the cards show
-    // it when she comes back.
+    // it when she comes back. Nor a card that rings with her own call: the phone pane tells it
+    // as the call she placed.
     const WatchedPhone* phone = Card().Phone();
     const CardCallState calls = phone != nullptr ? GetCardCallState(*phone) : CardCallState{};
     std::optional<QString> ringing;
-    if (calls.monitored && calls.background == kPhoneRing && !Card().IsOwnCard()) {
+    if (calls.monitored && calls.background == kPhoneRing && !Card().IsOwnCard() &&
+        !Card().IsWithOperator(calls.call)) {
         ringing = CallKey(calls.call);
     }
     const bool elsewhere = QApplication::activeModalWidget() != nullptr ||

@@ -102,8 +102,8 @@ void ClosePopup(const QPointer<CPopupInfoWnd>& popup) {
 
 void CPopupInfoWnd::HideOwnedBy(const QWidget& window) {
     for (const QPointer<CPopupInfoWnd>& popup : ShownPopupsOf(window, false)) {
-        // The window lost the keyboard to this pop-up (a dial pad opened from the keyboard): the
-        // operator is working in it.
+        // A desktop that activates every window it shows took the activation from the window for
+        // this pop-up, which hands it straight back: the window was not left.
         if (popup && popup->isActiveWindow()) {
             continue;
         }
@@ -273,7 +273,9 @@ QImage CPopupInfoWnd::RenderClient() {
 bool CPopupInfoWnd::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && previousActive_ && previousActive_ != this) {
         previousActive_->activateWindow();
-        if (previousFocus_) {
+        // The window gives the keyboard back to the control that had it last, which may have
+        // changed since the pop-up showed (a digit typed beside a dial pad shown again).
+        if (previousFocus_ && previousActive_->focusWidget() == nullptr) {
             previousFocus_->setFocus();
         }
     }

@@ -60,8 +60,7 @@ public:
     // Every pop-up lives outside the window of its owner (no parent), so a window reaches the
     // pop-ups of its own among the application's windows: hides every shown pop-up whose owner
     // is the window or lies inside it, message alerts excepted (they stay until read or timed
-    // out wherever the window goes), and the one that took the keyboard from it. Closes each as its
-    // class does.
+    // out wherever the window goes). Closes each as its class does.
     static void HideOwnedBy(const QWidget& window);
     // Escape in the window: closes every shown pop-up of its own at once, message alerts
     // included (as their close boxes do, without waiting); false when none showed.

@@ -21,3 +21,12 @@ void UseOwnButtonTexts(QMessageBox& box) {
         }
     }
 }
+
+bool AskYesNo(QWidget* parent, const QString& title, const QString& question) {
+    QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    UseOwnButtonTexts(box);
+    return box.exec() == QMessageBox::Yes;
+}

@@ -1,6 +1,7 @@
 #include "controls/ModalFocusKeeper.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QTimer>
 #include <algorithm>
@@ -17,7 +18,9 @@ bool ModalFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* window = static_cast<QWidget*>(watched);
-    if (!window->isWindow() || !window->isModal()) {
+    // A dialog beside the console's window (the key list) leaves the keyboard nowhere as a
+    // question does when it closes.
+    if (!window->isWindow() || (!window->isModal() && qobject_cast<QDialog*>(window) == nullptr)) {
         return false;
     }
     if (type == QEvent::Show) {
@@ -42,10 +45,16 @@ bool ModalFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ModalFocusKeeper::GiveBack(QPointer<QWidget> focus) {
-    if (focus.isNull() || !focus->isVisible() || QApplication::activeModalWidget() != nullptr) {
+    if (focus.isNull() || !focus->isVisible()) {
         return;
     }
     QWidget* window = focus->window();
+    // Another question still open keeps the keyboard; the window the dialog was opened from may
+    // itself be modal (the settings, whose add dialog closed).
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != window) {
+        return;
+    }
     if (QApplication::activeWindow() == window && QApplication::focusWidget() != nullptr) {
         return;
     }

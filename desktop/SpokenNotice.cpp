@@ -1,8 +1,11 @@
 #include "desktop/SpokenNotice.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QList>
+#include <QPointer>
 #include <algorithm>
+#include <memory>
 
 #include "controls/AccessibleEvents.h"
 
@@ -31,6 +34,35 @@ SpokenNotice* SpokenNotice::Next(QWidget* window) {
     return *std::min_element(
         kept.begin(), kept.end(),
         [](const SpokenNotice* a, const SpokenNotice* b) { return a->told_ < b->told_; });
+}
+
+void SpokenNotice::AnnounceWithKeyboard(QWidget* from, const QString& text) {
+    if (from == nullptr || text.isEmpty() || !accessible_events::Listening()) {
+        return;
+    }
+    const auto settled = [] {
+        const QWidget* active = QApplication::activeWindow();
+        return active != nullptr && active->isVisible() && QApplication::focusWidget() != nullptr &&
+               QApplication::activePopupWidget() == nullptr;
+    };
+    if (settled()) {
+        Announce(from, text);
+        return;
+    }
+    QPointer<QWidget> window(from->window());
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(qApp, &QApplication::focusChanged, window,
+                                   [window, text, settled, connection](QWidget*, QWidget*) {
+                                       if (window.isNull() || !settled()) {
+                                           return;
+                                       }
+                                       QObject::disconnect(*connection);
+                                       // After the focus the change is about, which Qt tells
+                                       // once its own handlers are done.
+                                       QMetaObject::invokeMethod(
+                                           window, [window, text] { Announce(window, text); },
+                                           Qt::QueuedConnection);
+                                   });
 }
 
 void SpokenNotice::Announce(QWidget* from, const QString& text, const QString& detail) {

@@ -20,6 +20,10 @@ public:
     // Has a screen reader speak text, then detail, through the notice of from's window (made on
     // first use, owned by that window); nothing when nobody listens or text is empty.
     static void Announce(QWidget* from, const QString& text, const QString& detail = QString());
+    // Announce, once the keyboard is in a shown window of the application again: a dialog that
+    // just closed hands it back after (the desktop does, or the console where no window manager
+    // does), and a reader cuts a notice short with the focus it tells next. At once when it is.
+    static void AnnounceWithKeyboard(QWidget* from, const QString& text);
     // How many notices a window keeps: the news told in one burst (a call's change, a card's
     // ringing, new voice mail) each keep their words until a reader has read them.
     static constexpr int kKept = 8;

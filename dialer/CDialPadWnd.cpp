@@ -1,13 +1,12 @@
 #include "dialer/CDialPadWnd.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <utility>
 
+#include "desktop/SpokenNotice.h"
 #include "resources/Resources.h"
 
 namespace {
@@ -20,8 +19,11 @@ constexpr char kKeyCharacters[] = "123456789*0#";
 constexpr int kWorkAreaMargin = 5;
 // What a screen reader calls the pad: the dial-pad button's own words.
 constexpr int kDialPadName = 2107;
-// Where the keys typed on the pad go, as a reader hears it when the pad takes the keyboard.
+// Where the keys typed go while the pad shows, as a reader hears it when the pad comes.
 constexpr int kDialPadKeysText = 6752;
+// The pad came or went at the operator's key or click.
+constexpr int kShownText = 6980;
+constexpr int kHiddenText = 6981;
 const QColor kPressedShade(7, 33, 49, 72);
 
 struct SharedPad {
@@ -96,27 +98,11 @@ bool CDialPadWnd::Create(QWidget* ownerWindow, TargetHandle owner, const QPoint&
     return Show(at, false) != 0;
 }
 
-void CDialPadWnd::SetTakesKeyboard(bool takes) {
-    if (windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) == !takes) {
-        return;
-    }
-    setWindowFlag(Qt::WindowDoesNotAcceptFocus, !takes);
-    setAttribute(Qt::WA_ShowWithoutActivating, !takes);
-    setFocusPolicy(takes ? Qt::StrongFocus : Qt::NoFocus);
-}
-
-void CDialPadWnd::TakeKeyboard(QWidget* giveBackTo) {
-    if (windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) || !isVisible()) {
-        // A change of the window's flags hides it: it shows again at once, as it was.
-        const QRect at = geometry();
-        SetTakesKeyboard(true);
-        setGeometry(at);
-        show();
-    }
-    giveBackTo_ = giveBackTo;
-    keyboard_ = true;
-    activateWindow();
-    setFocus(Qt::OtherFocusReason);
+void CDialPadWnd::TellShown(bool shown) {
+    // The pad shows without the keyboard, which stays in the pane: a reader would not notice it
+    // come or go.
+    SpokenNotice::Announce(Owner(), Resources::String(shown ? kShownText : kHiddenText),
+                           shown ? Resources::String(kDialPadKeysText) : QString());
 }
 
 int CDialPadWnd::Place(const QPoint& at, int, const QSize&) {
@@ -198,45 +184,6 @@ void CDialPadWnd::mouseReleaseEvent(QMouseEvent* event) {
         hide();
     }
     CPopupInfoWnd::mouseReleaseEvent(event);
-}
-
-void CDialPadWnd::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        hide();
-        return;
-    }
-    const QString text = event->text();
-    const char typed = text.size() == 1 ? text.at(0).toLatin1() : 0;
-    const bool dials = std::any_of(Keys().begin(), Keys().end(), [typed](const DialPadKey& key) {
-        return typed != 0 && key.character == typed;
-    });
-    if (!dials) {
-        CPopupInfoWnd::keyPressEvent(event);
-        return;
-    }
-    OwnerTarget().Post(WM_DIALPAD_KEY, static_cast<unsigned char>(typed), 0);
-}
-
-void CDialPadWnd::hideEvent(QHideEvent* event) {
-    CPopupInfoWnd::hideEvent(event);
-    if (!std::exchange(keyboard_, false)) {
-        return;
-    }
-    // The keyboard goes back where it was when the pad took it.
-    if (QWidget* back = giveBackTo_.data()) {
-        back->window()->activateWindow();
-        back->setFocus(Qt::OtherFocusReason);
-    }
-    giveBackTo_.clear();
-}
-
-bool CDialPadWnd::event(QEvent* event) {
-    // A pop-up hands the activation back to the window it came from; the pad that holds the
-    // keyboard keeps it.
-    if (keyboard_ && event->type() == QEvent::WindowActivate) {
-        return QWidget::event(event);
-    }
-    return CPopupInfoWnd::event(event);
 }
 
 void CDialPadWnd::mouseMoveEvent(QMouseEvent* event) {

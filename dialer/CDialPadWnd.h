@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <cstdint>
@@ -24,9 +23,8 @@ struct DialPadKey {
 
 // The pop-up keypad of the dialer and the messenger: twelve telephone keys and a close mark on
 // one picture shared by every pad of the process. A key reaches the owner only when the button
-// goes down and comes up over that same key. It never hides when the pointer leaves it. Opened
-// from the keyboard it takes the keyboard, whose digits, * and # it dials the same way. GUI
-// thread.
+// goes down and comes up over that same key. It never hides when the pointer leaves it, and never
+// takes the keyboard: the digits, * and # typed in its pane go where its keys go. GUI thread.
 class CDialPadWnd : public CPopupInfoWnd {
     Q_OBJECT
 
@@ -41,11 +39,9 @@ public:
 
     // Shows the pad at the point (screen coordinates); keys go to owner.
     bool Create(QWidget* ownerWindow, TargetHandle owner, const QPoint& at);
-    // Whether the pad takes the keyboard when it next shows; only while it is hidden.
-    void SetTakesKeyboard(bool takes);
-    // The pad, shown, takes the keyboard: its keys dial as the pictured keys do, and Escape or
-    // the close mark hides it with the keyboard given back to giveBackTo.
-    void TakeKeyboard(QWidget* giveBackTo);
+    // Tells a reader that the operator's key or click showed or hid the pad, through the notice
+    // of its owner's window.
+    void TellShown(bool shown);
 
     int Place(const QPoint& anchor, int hasCaption, const QSize& closeBox) override;
     void GetContentSize(QSize& size) override;
@@ -66,14 +62,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     static QSize PictureSize();
-
-    // The pad holds the keyboard that giveBackTo_ had.
-    bool keyboard_ = false;
-    QPointer<QWidget> giveBackTo_;
 };

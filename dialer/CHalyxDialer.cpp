@@ -316,7 +316,6 @@ bool CHalyxDialer::Create() {
                       true, false);
     duration_ = makeLabel(DialerId::kDurationLabel, "dialerDuration", QString(),
                           QRect(17, 107, 50, 20), 9, false, false);
-    buttons_[DialerId::kDialPad]->installEventFilter(this);
     QWidget* previous = address_->Inner();
     for (int id : kTabOrder) {
         setTabOrder(previous, buttons_[id]);
@@ -647,11 +646,31 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
     // notice speaks for them, once the event that changed them is done, so that the steps of one
     // change (a slot opened and dialled at once) are heard as the one they end in.
     pending_ = spoken;
-    // A call established while others stay connected: both parties may hear the operator.
     alsoConnected_.clear();
-    if (statusShown &&
-        status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Established))) {
-        for (const std::string& other : core_.OtherConnectedLines(core_.GetActiveGuiID())) {
+    lineWords_.clear();
+    freeLine_ = false;
+    const int32_t active = core_.GetActiveGuiID();
+    const std::vector<std::string> others = active != DialerCore::kVoiceMailSlot
+                                                ? core_.OtherConnectedLines(active)
+                                                : std::vector<std::string>();
+    const bool established =
+        statusShown &&
+        status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Established));
+    if (active != DialerCore::kVoiceMailSlot && core_.Slot(active).free != 0 && !others.empty()) {
+        // The line shown has no call any more (its number cancelled, its call ended or passed
+        // on) while other lines hold theirs: the line and the calls still up are news, as the
+        // line's key tells them; the presence the labels go back to is not, how the call ended
+        // is.
+        freeLine_ = model.status.text == core_.PresenceStatusText();
+        lineWords_ = QString::fromStdString(freeLine_ ? core_.LineText(active)
+                                                      : DialerCore::LineName(active));
+    } else if (endedLine_ >= 0 && endedLine_ != active && core_.Slot(active).free == 0) {
+        // A call ended on its line and the pane went on to another line's call: which one.
+        lineWords_ = QString::fromStdString(DialerCore::LineName(active));
+    }
+    // A call established while others stay connected: both parties may hear the operator.
+    if (established || !lineWords_.isEmpty()) {
+        for (const std::string& other : others) {
             alsoConnected_.push_back(QString::fromStdString(other));
         }
     }
@@ -668,9 +687,17 @@ void CHalyxDialer::ScheduleSpeech() {
 void CHalyxDialer::SpeakNow() {
     speechScheduled_ = false;
     const QString end = std::exchange(callEnd_, QString());
+    endedLine_ = -1;
     if (pending_) {
         spoken_ = *std::exchange(pending_, std::nullopt);
-        std::vector<QString> lines{WithoutLatePrompt(spoken_)};
+        std::vector<QString> lines;
+        for (const QString& line :
+             {std::exchange(lineWords_, QString()),
+              std::exchange(freeLine_, false) ? QString() : WithoutLatePrompt(spoken_)}) {
+            if (!line.isEmpty()) {
+                lines.push_back(line);
+            }
+        }
         lines.insert(lines.end(), alsoConnected_.begin(), alsoConnected_.end());
         alsoConnected_.clear();
         const QString news = Sentences(lines);
@@ -698,9 +725,15 @@ QString CHalyxDialer::WithoutLatePrompt(const QString& spoken) const {
     return rest.mid(2);
 }
 
-void CHalyxDialer::TellCallAside(const std::string& status, const std::string& name,
+void CHalyxDialer::TellCallAside(int32_t line, const std::string& status, const std::string& name,
                                  const std::string& number) {
-    std::vector<QString> lines{QString::fromStdString(status)};
+    std::vector<QString> lines;
+    // Among calls on other lines, an end is told with the line it was on.
+    if (line >= 0 && !core_.OtherConnectedLines(line).empty()) {
+        lines.push_back(QString::fromStdString(DialerCore::LineName(line)));
+        endedLine_ = line;
+    }
+    lines.push_back(QString::fromStdString(status));
     for (const std::string& party : {name, number}) {
         if (!party.empty()) {
             lines.push_back(ShownOneLine(party, CharsForWidth(kWidestLabel)).Text());
@@ -910,15 +943,12 @@ void CHalyxDialer::HideDialPad() {
 }
 
 void CHalyxDialer::OnDialPadClick() {
-    const bool byKeyboard = std::exchange(padByKeyboard_, false);
     if (buttons_[DialerId::kDialPad]->IsDisabled()) {
         return;
     }
-    // Opened from the keyboard, the pad takes it: an operator without a pointer types on the
-    // pad and hears what it is; a pad opened by a click leaves the keyboard where it is.
-    QWidget* const keyboardWasIn = QApplication::focusWidget();
     // Beside the pane's controls: a pane taller than its own height (alone in its column) has
-    // only empty room further down.
+    // only empty room further down. The keyboard stays where it is, so the digits typed, F2 and
+    // the other keys go on working the pane.
     const QPoint corner = mapToGlobal(QPoint(width(), std::min(height(), MinHeight())));
     if (!dialPad_) {
         dialPad_ = std::make_unique<CDialPadWnd>();
@@ -926,15 +956,12 @@ void CHalyxDialer::OnDialPadClick() {
         dialPad_->Create(this, target_->Handle(), QPoint(corner.x(), corner.y() - 100));
     } else if (dialPad_->isVisible()) {
         dialPad_->hide();
+        dialPad_->TellShown(false);
         return;
-    } else {
-        dialPad_->SetTakesKeyboard(false);
     }
     dialPad_->move(corner.x(), corner.y() - dialPad_->height());
     dialPad_->show();
-    if (byKeyboard) {
-        dialPad_->TakeKeyboard(keyboardWasIn);
-    }
+    dialPad_->TellShown(true);
 }
 
 bool CHalyxDialer::HandleKey(QKeyEvent* event) {
@@ -970,15 +997,6 @@ bool CHalyxDialer::HandleKey(QKeyEvent* event) {
 }
 
 bool CHalyxDialer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == buttons_[DialerId::kDialPad]) {
-        // Whether the pad's button is pressed by its key (or Space on it) or by the pointer.
-        if (event->type() == QEvent::Shortcut || event->type() == QEvent::KeyPress) {
-            padByKeyboard_ = true;
-        } else if (event->type() == QEvent::MouseButtonPress) {
-            padByKeyboard_ = false;
-        }
-        return CConsoleWndBase::eventFilter(watched, event);
-    }
     if (address_ != nullptr && watched == address_->Inner() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {

@@ -191,7 +191,7 @@ private:
     void SelectAllAddress() override;
     void KillReconnectTimer() override;
     void OnNewVoiceMail(const std::string& text) override;
-    void TellCallAside(const std::string& status, const std::string& name,
+    void TellCallAside(int32_t line, const std::string& status, const std::string& name,
                        const std::string& number) override;
     void KeepQuiet(bool on) override { quiet_ = on; }
 
@@ -235,8 +235,6 @@ private:
     FrameRequests frame_;
     MessageBoxHandler messageBox_;
     std::unique_ptr<CDialPadWnd> dialPad_;
-    // The dial-pad button's last press came from the keyboard.
-    bool padByKeyboard_ = false;
     bool created_ = false;
     bool applying_ = false;
     QRect frameRect_;
@@ -261,8 +259,15 @@ private:
     QString callEnd_;
     // What the labels show, until it is spoken.
     std::optional<QString> pending_;
-    // The other lines connected when the labels tell a call established, said after them.
+    // The other lines connected when the labels tell a call established, or no call on a line
+    // while other lines hold one, said after them.
     std::vector<QString> alsoConnected_;
+    // Said before the labels: the line the pane shows, where calls on other lines make it news.
+    QString lineWords_;
+    // The labels are left unsaid: they show no call, and lineWords_ says the line is free.
+    bool freeLine_ = false;
+    // The line whose end was told among calls on other lines, until the labels are spoken.
+    int32_t endedLine_ = -1;
     bool speechScheduled_ = false;
     // The labels change without being spoken (KeepQuiet).
     bool quiet_ = false;

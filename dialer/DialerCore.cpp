@@ -509,14 +509,14 @@ void DialerCore::FinalizeCall(CallRecord& record) {
     }
     if (parked) {
         if (!WatchesParkOrbit()) {
-            host_.TellCallAside(CallStatusText(CallStatus::Parked), record.displayName,
+            host_.TellCallAside(guiId, CallStatusText(CallStatus::Parked), record.displayName,
                                 record.target);
         }
     } else if (parkFailed) {
         TellParkFailed(record.statusText);
     } else if (!endShown && !transferTold && !parkService && !pickUp) {
         const bool news = !record.statusText.empty() && record.statusText != shownWhileLive;
-        host_.TellCallAside(news ? EndText(record) : CallStatusText(CallStatus::Ended),
+        host_.TellCallAside(guiId, news ? EndText(record) : CallStatusText(CallStatus::Ended),
                             record.displayName, record.target);
     }
     if (record.trState != TrState::InProgress && guiId == activeSlot_) {
@@ -572,7 +572,7 @@ void DialerCore::ForgetPark() {
 }
 
 void DialerCore::TellParkFailed(const std::string& cause) {
-    host_.TellCallAside(strings::Load(kParkFailedCauseText, {cause}), "", "");
+    host_.TellCallAside(-1, strings::Load(kParkFailedCauseText, {cause}), "", "");
 }
 
 void DialerCore::OnRequestFailed(const CallRecord& record, const std::string& cause) {
@@ -581,7 +581,7 @@ void DialerCore::OnRequestFailed(const CallRecord& record, const std::string& ca
         TransfersToVoiceMail(record)) {
         WriteLog("[DIALER] The exchange refused the transfer of %llu to voice mail: %s",
                  LogId(record.callId), cause.c_str());
-        host_.TellCallAside(strings::Load(kVoiceMailTransferFailedText, {cause}), "", "");
+        host_.TellCallAside(-1, strings::Load(kVoiceMailTransferFailedText, {cause}), "", "");
         return;
     }
     if (record.serviceCall == 0 || !ValidSlot(record.guiId)) {
@@ -776,9 +776,13 @@ DialerOutcome DialerCore::OnSlotClick(int32_t guiId) {
 }
 
 std::string DialerCore::LineText(int32_t guiId) const {
-    const std::string number = std::to_string(guiId + 1);
-    return strings::Load(ValidSlot(guiId) && Slot(guiId).free != 0 ? kFreeLineText : kLineText,
-                         {number});
+    return ValidSlot(guiId) && Slot(guiId).free != 0
+               ? strings::Load(kFreeLineText, {std::to_string(guiId + 1)})
+               : LineName(guiId);
+}
+
+std::string DialerCore::LineName(int32_t guiId) {
+    return strings::Load(kLineText, {std::to_string(guiId + 1)});
 }
 
 bool DialerCore::HeldByOperator(const CallRecord& record) {

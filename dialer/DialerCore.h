@@ -10,10 +10,10 @@
 #include "dialer/DialerControls.h"
 #include "dialer/DialerHost.h"
 #include "dialer/DialerOutcome.h"
-#include "dialer/DialogProgress.h"
 #include "dialer/GuiCall.h"
 #include "frame/NumberMode.h"
 #include "protocol/IRpcCallback.h"
+#include "watch/DialogProgress.h"
 
 class CallLock;
 class CCallManager;
@@ -127,6 +127,10 @@ public:
     // The words of a line (call slot) as a slot key tells them: "Line 2" before its call, or that
     // it is free.
     std::string LineText(int32_t guiId) const;
+    // "Line 2", whatever the line holds.
+    static std::string LineName(int32_t guiId);
+    // What a line without a call shows: the own presence ("Status: Online").
+    std::string PresenceStatusText() const;
     // The other lines whose calls are connected, the party of each, in the operator's words:
     // both parties may hear her; a call she holds is named as held. Parties held aside for a
     // transfer are left out.
@@ -194,7 +198,6 @@ private:
     int32_t SlotOfEvent(const CallRecord& record);
     void ResetCallSlots();
     void ResetSlotToFree(GuiCall& slot);
-    std::string PresenceStatusText() const;
     // The address box's text without blanks at either end.
     std::string AddressText() const;
     void StartDurationTimer();

@@ -762,7 +762,7 @@ void DialerCore::ShowHeldAside(int32_t guiId, const std::string& number, const s
     DrawGuiCall(guiId);
     // The pane goes on to show the consultation: the party who waits is told aside.
     if (guiId != activeSlot_) {
-        host_.TellCallAside(held.statusText, name, number);
+        host_.TellCallAside(-1, held.statusText, name, number);
     }
 }
 

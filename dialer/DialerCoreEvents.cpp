@@ -13,13 +13,13 @@
 #include "calls/CallTable.h"
 #include "calls/DecodeHtmlEntities.h"
 #include "dialer/DialerCore.h"
-#include "dialer/DialogProgress.h"
 #include "link/DisconnectCause.h"
 #include "link/TlsRefusal.h"
 #include "platform/StringTable.h"
 #include "profile/WinConfig.h"
 #include "protocol/DialogInfo.h"
 #include "protocol/MwiInfo.h"
+#include "watch/DialogProgress.h"
 #include "watch/HUDExtension.h"
 #include "watch/HudLine.h"
 #include "watch/WatchDirectory.h"
@@ -340,10 +340,9 @@ void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
     // A call's state never goes back: what comes late or out of order is logged, not shown.
     const DialogProgress::Step step =
         dialogs_.Take(dialog.callId, dialog.callGuid, dialog.dlgState, static_cast<bool>(record));
-    if (step == DialogProgress::Step::Back || step == DialogProgress::Step::AfterEnd) {
+    if (DialogProgress::IsStale(step)) {
         WriteLog("[DIALER] DLG. %llu. %s ignored: the call %s", LogId(dialog.callId),
-                 DialogProgress::StateName(dialog.dlgState),
-                 step == DialogProgress::Step::Back ? "has gone further" : "has ended");
+                 DialogProgress::StateName(dialog.dlgState), DialogProgress::StaleReason(step));
         return;
     }
     if (!record) {

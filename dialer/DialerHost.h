@@ -39,8 +39,9 @@ public:
     // News of a call that the pane does not show: its slot was freed where the pane does not
     // show how the call ended (the shown slot goes back to the presence, or the call was not the
     // one shown), or its party was put on hold in a slot aside. status says what happened
-    // ("Call ended", "Transfer succeeded", "Call held"...), with its party.
-    virtual void TellCallAside(const std::string& status, const std::string& name,
+    // ("Call ended", "Transfer succeeded", "Call held"...), with its party; line is the slot
+    // whose call ended, -1 for news of no line's end.
+    virtual void TellCallAside(int32_t line, const std::string& status, const std::string& name,
                                const std::string& number) = 0;
     // While on, what the pane shows belongs to a change that is told elsewhere or not at all (a
     // call parked, which its orbit's card tells with the orbit): it is shown without being spoken.

@@ -307,7 +307,10 @@ void CHistoryManager::StartRetries(MessageLoop& loop) {
             Retry();
         } else if (message.code == kWritesDone && writer_) {
             writer_->ApplyDone();
-            if (followWhenIdle_ && writer_->Outstanding() == 0) {
+            if (home_ != nullptr) {
+                home_->TellCompanionsSetAside();
+            }
+            if (followWhenIdle_ && writer_ && writer_->Outstanding() == 0) {
                 FollowItsFile();
             }
         } else if (message.code == kFollowFile) {

@@ -327,6 +327,12 @@ private:
     void FollowItsFileSoon();
     // The file went and its new one is not made yet.
     bool FollowingItsFile();
+    // Another writer changed history.db (an older copy written over it, rows deleted): the
+    // listed entries whose rows it lost are written into it again, and the operator told. The
+    // writer's jobs have ended.
+    void FollowChangesElsewhere();
+    // The messages that arrived while the file was followed go into it.
+    void AddArrivalsHeld();
     // A load at start-up: loaded tells whether read read its table to the end; what was not is
     // left to the retries. 1 when history.db is open, else 0.
     int LoadWith(bool& loaded, const std::function<bool()>& read);

@@ -25,6 +25,8 @@ public:
     virtual bool RenewHistoryFile(FileFate fate, std::string& notice) = 0;
     // Logs the text and shows it to the operator.
     virtual void TellOperator(const std::string& text) = 0;
+    // Tells the operator of what SQLite found beside the profile's stores and was set aside.
+    virtual void TellCompanionsSetAside() = 0;
     // The operator's own phone and SIP user, from the live connection settings (empty without).
     virtual void OwnAddresses(std::string& phone, std::string& user) const = 0;
 

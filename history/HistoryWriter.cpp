@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "store/SQLiteDatabase.h"
+#include "store/StoreCompanions.h"
 #include "store/WriteLog.h"
 
 HistoryWriter::HistoryWriter(std::string path, std::function<void()> wake,
@@ -79,16 +80,28 @@ size_t HistoryWriter::Outstanding() const {
     return queued_.size() + (working_ ? 1 : 0) + done_.size();
 }
 
-bool HistoryWriter::StillTheOwnersFile(const SQLiteDatabase* db) {
+bool HistoryWriter::StillTheOwnersFile(SQLiteDatabase* db) {
     if (!opened_) {
         return true;
     }
     FileFate fate =
         db != nullptr && db->FileKey() != opened_ ? FileFate::Replaced : FateOf(path_, *opened_);
+    if (fate == FileFate::Same && db != nullptr) {
+        // A file another writer changed (a copy written over it in place keeps its name and
+        // inode) is looked at by its owner before rows go in among what it holds now: its
+        // header's counter tells it, read without waiting for anyone's lock.
+        if (StoreChangedElsewhere(*opened_).changed) {
+            fate = FileFate::ChangedElsewhere;
+        }
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (fate_ == FileFate::Same && fate != FileFate::Same) {
         fate_ = fate;
-        WriteLog("[HISTORY] %s is no longer the file the history opened: nothing is written\n",
+        WriteLog(fate == FileFate::ChangedElsewhere
+                     ? "[HISTORY] Another writer changed %s: nothing is written until the "
+                       "history has looked at it\n"
+                     : "[HISTORY] %s is no longer the file the history opened: nothing is "
+                       "written\n",
                  path_.c_str());
     }
     return fate_ == FileFate::Same;

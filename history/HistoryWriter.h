@@ -36,8 +36,9 @@ public:
 
     // path: the database file; wake: called on the writer's thread after each job; opened: the
     // file the owner opened at path. The writer writes into that file alone: once the name leads
-    // elsewhere or nowhere (Fate), every job is given no database. lockWait: kLockWait unless a
-    // test that holds the file wants the writer to give up sooner.
+    // elsewhere or nowhere, or another writer changed the file (Fate), every job is given no
+    // database. lockWait: kLockWait unless a test that holds the file wants the writer to give
+    // up sooner.
     HistoryWriter(std::string path, std::function<void()> wake,
                   std::optional<StoreFileKey> opened = std::nullopt,
                   std::chrono::milliseconds lockWait = kLockWait);
@@ -72,7 +73,7 @@ private:
     void Run();
     // Before each job's transaction: one stat of the name (and the key of the writer's own
     // connection, which may have opened whatever had the name by then).
-    bool StillTheOwnersFile(const SQLiteDatabase* db);
+    bool StillTheOwnersFile(SQLiteDatabase* db);
 
     std::string path_;
     std::function<void()> wake_;

@@ -102,11 +102,12 @@ void UnsavedHistory::ForgetMessages(const std::unordered_set<const MessageHistor
 namespace {
 
 template <class Entry>
-void WriteEntriesAgain(const std::vector<std::unique_ptr<Entry>>& entries,
-                       std::vector<Entry*>& waiting) {
+size_t WriteEntriesAgain(const std::vector<std::unique_ptr<Entry>>& entries,
+                         std::vector<Entry*>& waiting,
+                         const std::function<bool(const Entry&)>& lost) {
     std::vector<Entry*> written;
     for (const auto& entry : entries) {
-        if (entry->record.unsaved == 0) {
+        if (entry->record.unsaved == 0 && (!lost || lost(*entry))) {
             written.push_back(entry.get());
         }
     }
@@ -116,14 +117,24 @@ void WriteEntriesAgain(const std::vector<std::unique_ptr<Entry>>& entries,
         entry->record.unsaved = 1;
     }
     waiting.insert(waiting.begin(), written.begin(), written.end());
+    return written.size();
 }
 
 }  // namespace
 
 void UnsavedHistory::WriteAgain(const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
                                 const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages) {
-    WriteEntriesAgain(calls, calls_.waiting);
-    WriteEntriesAgain(messages, messages_.waiting);
+    WriteEntriesAgain<CallHistoryEntry>(calls, calls_.waiting, nullptr);
+    WriteEntriesAgain<MessageHistoryEntry>(messages, messages_.waiting, nullptr);
+}
+
+std::pair<size_t, size_t> UnsavedHistory::WriteAgainWhere(
+    const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
+    const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages,
+    const std::function<bool(const CallHistoryEntry&)>& callLost,
+    const std::function<bool(const MessageHistoryEntry&)>& messageLost) {
+    return {WriteEntriesAgain(calls, calls_.waiting, callLost),
+            WriteEntriesAgain(messages, messages_.waiting, messageLost)};
 }
 
 void UnsavedHistory::ForgetMessages() {

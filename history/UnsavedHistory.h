@@ -42,6 +42,13 @@ public:
     // the order of their rows. No job may be out.
     void WriteAgain(const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
                     const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages);
+    // The same for the entries whose rows the file lost (another writer changed it): how many
+    // calls and messages.
+    std::pair<size_t, size_t> WriteAgainWhere(
+        const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
+        const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages,
+        const std::function<bool(const CallHistoryEntry&)>& callLost,
+        const std::function<bool(const MessageHistoryEntry&)>& messageLost);
 
     // Leaves the calls that match, the messages given, every message.
     void ForgetCalls(const std::function<bool(const CallHistoryEntry&)>& match);

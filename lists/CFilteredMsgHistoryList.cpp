@@ -8,11 +8,14 @@
 #include "controls/ShownText.h"
 #include "controls/TextLayout.h"
 #include "controls/TextMeasurer.h"
+#include "desktop/SpokenNotice.h"
 #include "history/CHistoryManager.h"
 #include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
 
 namespace {
+
+constexpr uint32_t kDeletedText = 6982;
 
 HistoryListColumns PartyColumns() {
     HistoryListColumns columns(CFilteredMsgHistoryList::kColumnMessage, true);
@@ -216,6 +219,9 @@ void CFilteredMsgHistoryList::OnDeleteKey(int64_t id) {
     if (next) {
         SelectRow(next);
     }
+    // A reader hears the row the keyboard lands on, which says nothing of the one that went:
+    // that is told after it, so that the row's reading does not cut it short.
+    SpokenNotice::Announce(this, Resources::String(kDeletedText));
 }
 
 void CFilteredMsgHistoryList::DeleteRow(uint64_t id) {

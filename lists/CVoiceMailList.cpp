@@ -43,12 +43,8 @@ QImage LoadPicture(int id, const char* failure) {
 }
 
 bool AskWithMessageBox(const std::string& question) {
-    QMessageBox box(QMessageBox::Question, Resources::String(kTitleString),
-                    QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No);
-    // The caller's name comes from the exchange: never read as rich text.
-    box.setTextFormat(Qt::PlainText);
-    UseOwnButtonTexts(box);
-    return box.exec() == QMessageBox::Yes;
+    // The caller's name comes from the exchange: the question is never read as rich text.
+    return AskYesNo(nullptr, Resources::String(kTitleString), QString::fromStdString(question));
 }
 
 void TellWithMessageBox(const std::string& text) {

@@ -233,14 +233,16 @@ void CHalyxContactsWnd::ShowSearchNotice(const QString& text) {
     if (news && speakNotices_) {
         SpokenNotice::Announce(this, text);
         noticeSpoken_ = true;
-    } else if (news) {
-        // An activation: the frame may give the pane another kind or hide it right after, and
-        // only the notice of the kind it then shows is news to the operator.
-        const int kind = Kind();
-        QTimer::singleShot(0, this, [this, kind, text] {
-            if (Kind() == kind && isVisible() && notice_ && !notice_->isHidden() &&
-                notice_->text() == text) {
-                SpokenNotice::Announce(this, text);
+    } else if (news && !noticeQueued_) {
+        // An activation: the frame may give the pane another kind, hide it, or activate it again
+        // right after (every pane, a closed one too, is left when the cards take the keyboard,
+        // as they do when a menu closes before the pane opens): only the notice the pane then
+        // shows is news to the operator, once.
+        noticeQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            noticeQueued_ = false;
+            if (isVisible() && notice_ && !notice_->isHidden()) {
+                SpokenNotice::Announce(this, notice_->text());
                 noticeSpoken_ = true;
             }
         });

@@ -122,6 +122,8 @@ private:
     bool noticeSpoken_ = false;
     // A notice that changes is spoken at once (an activation's once the frame is done with it).
     bool speakNotices_ = true;
+    // An activation's notice waits to be spoken once the frame is done with the pane.
+    bool noticeQueued_ = false;
     // The mode whose activation last selected the search box's text.
     int selectedForKind_ = -1;
 };

@@ -16,10 +16,12 @@ void MessengerDialPad::Toggle(const QPoint& at) {
         window_->Create(&owner_, keysTo_, at);
     } else if (window_->isVisible()) {
         window_->hide();
+        window_->TellShown(false);
         return;
     }
     window_->move(at);
     window_->show();
+    window_->TellShown(true);
 }
 
 void MessengerDialPad::Hide() {

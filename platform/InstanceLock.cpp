@@ -55,20 +55,19 @@ std::string InstanceLock::PathFor(const std::string& folder, const std::string& 
     return folder + "/" + name + ".lock";
 }
 
-InstanceLock::InstanceLock(std::string path) : path_(std::move(path)) {}
+InstanceLock::InstanceLock(std::string path, Holds holds) : path_(std::move(path)), holds_(holds) {}
 
 InstanceLock::~InstanceLock() {
     Release();
 }
 
-InstanceLock::Result InstanceLock::Acquire() {
-    error_.clear();
-    if (fd_ >= 0) {
-        return Result::Taken;
-    }
-    const int fd = OpenLockFile(path_);
+InstanceLock::Result InstanceLock::AcquireFolder(bool& unsupported) {
+    unsupported = false;
+    const size_t slash = path_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash);
+    const int fd =
+        ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        // A folder that cannot be written is no sign of another console.
         error_ = std::strerror(errno);
         return Result::Unusable;
     }
@@ -76,6 +75,55 @@ InstanceLock::Result InstanceLock::Acquire() {
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK) {
+            return Result::HeldElsewhere;
+        }
+        unsupported = error == EBADF || error == ENOLCK || error == EOPNOTSUPP;
+        error_ = std::strerror(error);
+        return Result::Unusable;
+    }
+    folderFd_ = fd;
+    return Result::Taken;
+}
+
+InstanceLock::Result InstanceLock::Acquire() {
+    error_.clear();
+    if (fd_ >= 0 || folderFd_ >= 0) {
+        return Result::Taken;
+    }
+    bool unsupported = false;
+    if (holds_ == Holds::Folder) {
+        const Result folder = AcquireFolder(unsupported);
+        if (folder != Result::Taken && !unsupported) {
+            return folder;
+        }
+        error_.clear();
+    }
+    int fd = -1;
+    if (folderFd_ >= 0) {
+        // The folder is held: the file is the note's, and the lock of a holder that locks the
+        // file alone. A folder that cannot be written loses only the note.
+        fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && (errno == EROFS || errno == EACCES)) {
+            fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0 && errno == ENOENT) {
+                return Result::Taken;
+            }
+        }
+    } else {
+        fd = OpenLockFile(path_);
+    }
+    if (fd < 0) {
+        // A folder that cannot be written is no sign of another console.
+        error_ = std::strerror(errno);
+        Release();
+        return Result::Unusable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        Release();
+        if (error == EWOULDBLOCK) {
+            // A holder of the file alone holds the marker too.
             return Result::HeldElsewhere;
         }
         error_ = std::strerror(error);
@@ -86,9 +134,14 @@ InstanceLock::Result InstanceLock::Acquire() {
 }
 
 void InstanceLock::Release() {
+    // Closing drops the lock; the file stays for the next holder.
     if (fd_ >= 0) {
-        ::close(fd_);  // closing drops the lock; the file stays for the next holder
+        ::close(fd_);
         fd_ = -1;
+    }
+    if (folderFd_ >= 0) {
+        ::close(folderFd_);
+        folderFd_ = -1;
     }
 }
 

@@ -4,9 +4,11 @@
 #include <string>
 
 // A named marker that a running process holds (in place of the desktop's named events): an
-// exclusive lock on a file of that name in a folder (the console's in its profile's folder, the
-// updater's in the user's runtime folder). The kernel drops the lock when the holder ends,
-// however it ends, so a crashed console never blocks the next start. The holder may leave a
+// exclusive lock on a file of that name in a folder (the updater's in the user's runtime folder),
+// or on the folder itself (the console's profile folder), for a copy tool that replaces the file
+// (rsync writes a new one and renames it over the old) hands a second holder a file nobody locks,
+// while nothing replaces the folder a holder has open. The kernel drops the lock when the holder
+// ends, however it ends, so a crashed console never blocks the next start. The holder may leave a
 // short note in the file for whoever finds the marker held (where to reach it). One owner
 // thread.
 class InstanceLock {
@@ -26,14 +28,19 @@ public:
     // The lock file of a name in a folder ("NAME.lock").
     static std::string PathFor(const std::string& folder, const std::string& name);
 
-    explicit InstanceLock(std::string path);
+    // What the lock is held on: the file at path, or the folder it lies in (and the file too,
+    // where it can be had, for a holder that locks the file alone). A folder whose file system
+    // cannot lock folders (a network folder that locks byte ranges only) is held by its file.
+    enum class Holds { File, Folder };
+
+    explicit InstanceLock(std::string path, Holds holds = Holds::File);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     Result Acquire();
     void Release();
-    bool IsHeld() const { return fd_ >= 0; }
+    bool IsHeld() const { return fd_ >= 0 || folderFd_ >= 0; }
     // Why the last Acquire found the marker unusable.
     const std::string& Error() const { return error_; }
 
@@ -44,13 +51,20 @@ public:
     static std::string ReadNote(const std::string& path);
 
     // True when some holder (another process, or another InstanceLock of this one) has the
-    // marker now; the probe itself keeps nothing.
+    // marker's file now; the probe itself keeps nothing.
     static bool IsHeldElsewhere(const std::string& path);
 
     const std::string& Path() const { return path_; }
 
 private:
+    // The folder's lock: taken, held by another, or not to be had on this file system (EBADF,
+    // ENOLCK, EOPNOTSUPP), when the file is locked in its place.
+    Result AcquireFolder(bool& unsupported);
+
     std::string path_;
+    Holds holds_;
     std::string error_;
+    // The file (the lock and the note, or the note alone) and the folder while held.
     int fd_ = -1;
+    int folderFd_ = -1;
 };

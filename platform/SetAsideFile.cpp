@@ -19,6 +19,12 @@ constexpr uint32_t kStringLeftInPlace = 4601;
 constexpr uint32_t kStringNotReplaced = 4604;
 constexpr uint32_t kStringNotOwn = 4607;
 constexpr uint32_t kStringReplacedWhileOpen = 4609;
+constexpr uint32_t kStringNotItsCompanion = 4640;
+
+// The marks of a kept file's name: a file that could not be read (or is not the profile's), and
+// a companion that is not its store's.
+constexpr char kUnreadableMark[] = "unreadable";
+constexpr char kForeignMark[] = "foreign";
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -51,16 +57,17 @@ std::string TimeText() {
     return text;
 }
 
-// "config.db" -> "config.unreadable-<time><n>.db"; a name without an extension gets the mark at
-// its end.
-std::string KeptName(const std::string& path, const std::string& time, int attempt) {
+// "config.db" -> "config.<mark>-<time><n>.db"; a name without an extension gets the mark at its
+// end.
+std::string KeptName(const std::string& path, const char* kind, const std::string& time,
+                     int attempt) {
     const size_t slash = path.rfind('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot <= nameStart) {
         dot = path.size();
     }
-    std::string mark = ".unreadable-" + time;
+    std::string mark = std::string(".") + kind + "-" + time;
     if (attempt > 1) {
         mark += "-" + std::to_string(attempt);
     }
@@ -72,16 +79,20 @@ std::string NotePath(const std::string& path) {
 }
 
 // Writes what the operator is to be told into the note and makes it last: the note's bytes, then
-// its name in the folder.
-bool WriteNote(const std::string& path, const std::string& keptAs, const std::string& reason) {
+// its name in the folder. companionOf: the store a companion set aside alone lay beside.
+bool WriteNote(const std::string& path, const std::string& keptAs, const std::string& reason,
+               const std::string& companionOf) {
     const std::string note = NotePath(path);
     const int fd =
         ::open(note.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         return false;
     }
-    // The two texts are kept apart by a NUL, which no path or reason holds.
-    const std::string text = keptAs + '\0' + reason;
+    // The texts are kept apart by a NUL, which no path or reason holds.
+    std::string text = keptAs + '\0' + reason;
+    if (!companionOf.empty()) {
+        text += '\0' + companionOf;
+    }
     bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     written = ::fsync(fd) == 0 && written;
     ::close(fd);
@@ -110,6 +121,9 @@ std::string SetAsideOutcome::Notice() const {
         return strings::Load(kStringNotReplaced, {path, reason, keptAs, notReplaced, folder});
     }
     switch (cause) {
+        case Cause::NotItsCompanion:
+            return strings::Load(kStringNotItsCompanion,
+                                 {path, companionOf, reason, companionOf, keptAs});
         case Cause::NotOwn:
             return strings::Load(kStringNotOwn, {path, reason, keptAs});
         case Cause::ReplacedWhileOpen:
@@ -120,25 +134,37 @@ std::string SetAsideOutcome::Notice() const {
     return strings::Load(kStringSetAside, {path, reason, keptAs});
 }
 
-SetAsideOutcome SetAsideFile(const std::string& path, const std::string& reason,
-                             const std::vector<std::string>& companionSuffixes) {
+namespace {
+
+// Moves the companions of path that exist, and path itself unless companionsOnly, to the kept
+// name with the mark; see SetAsideFile and SetAsideCompanions.
+SetAsideOutcome MoveAside(const std::string& path, const std::string& reason,
+                          const std::vector<std::string>& companionSuffixes, bool companionsOnly) {
     SetAsideOutcome outcome;
-    outcome.path = path;
+    // A companion set aside alone is named by the first of them; its store stays.
+    const std::string named = companionsOnly ? path + companionSuffixes.front() : path;
+    outcome.path = named;
     outcome.reason = reason;
+    if (companionsOnly) {
+        outcome.cause = SetAsideOutcome::Cause::NotItsCompanion;
+        outcome.companionOf = path;
+    }
+    const char* kind = companionsOnly ? kForeignMark : kUnreadableMark;
     const std::string time = TimeText();
     constexpr int kAttempts = 100;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        const std::string kept = KeptName(path, time, attempt);
-        bool taken = Exists(kept);
+        const std::string kept = KeptName(path, kind, time, attempt);
+        bool taken = !companionsOnly && Exists(kept);
         for (const std::string& suffix : companionSuffixes) {
             taken = taken || Exists(kept + suffix);
         }
         if (taken) {
             continue;
         }
+        const std::string keptAs = companionsOnly ? kept + companionSuffixes.front() : kept;
         // Without the note a crash after the move would leave the operator untold; a note that
         // cannot be written stops nothing, for the notice still follows in this run.
-        const bool noted = WriteNote(path, kept, reason);
+        const bool noted = WriteNote(named, keptAs, reason, outcome.companionOf);
         // The companions go first: a journal left beside the new file would be played into it.
         std::vector<std::string> moved;
         bool failed = false;
@@ -152,8 +178,16 @@ SetAsideOutcome SetAsideFile(const std::string& path, const std::string& reason,
             }
             moved.push_back(suffix);
         }
-        if (!failed && MoveNoReplace(path, kept)) {
-            outcome.keptAs = kept;
+        if (!failed && (companionsOnly || MoveNoReplace(path, kept))) {
+            if (companionsOnly && moved.empty()) {
+                // Gone meanwhile (its own writer ended and removed it): nothing was kept.
+                if (noted) {
+                    ::unlink(NotePath(named).c_str());
+                }
+                outcome.error = std::strerror(ENOENT);
+                return outcome;
+            }
+            outcome.keptAs = keptAs;
             return outcome;
         }
         const int error = errno;
@@ -167,7 +201,7 @@ SetAsideOutcome SetAsideFile(const std::string& path, const std::string& reason,
             }
         }
         if (noted) {
-            ::unlink(NotePath(path).c_str());
+            ::unlink(NotePath(named).c_str());
         }
         if (error != EEXIST || !stranded.empty()) {
             outcome.error = std::strerror(error) + stranded;
@@ -176,6 +210,25 @@ SetAsideOutcome SetAsideFile(const std::string& path, const std::string& reason,
     }
     outcome.error = "no free name to keep it under";
     return outcome;
+}
+
+}  // namespace
+
+SetAsideOutcome SetAsideFile(const std::string& path, const std::string& reason,
+                             const std::vector<std::string>& companionSuffixes) {
+    return MoveAside(path, reason, companionSuffixes, false);
+}
+
+SetAsideOutcome SetAsideCompanions(const std::string& path,
+                                   const std::vector<std::string>& suffixes,
+                                   const std::string& reason) {
+    if (suffixes.empty()) {
+        SetAsideOutcome outcome;
+        outcome.path = path;
+        outcome.error = "nothing to set aside";
+        return outcome;
+    }
+    return MoveAside(path, reason, suffixes, true);
 }
 
 std::optional<SetAsideOutcome> PendingSetAside(const std::string& path) {
@@ -196,6 +249,13 @@ std::optional<SetAsideOutcome> PendingSetAside(const std::string& path) {
     if (split != std::string::npos) {
         outcome.keptAs = text.substr(0, split);
         outcome.reason = text.substr(split + 1);
+        // A companion's note names the store it lay beside too.
+        const size_t store = outcome.reason.find('\0');
+        if (store != std::string::npos) {
+            outcome.companionOf = outcome.reason.substr(store + 1);
+            outcome.reason.resize(store);
+            outcome.cause = SetAsideOutcome::Cause::NotItsCompanion;
+        }
     }
     if (outcome.keptAs.empty() || !Exists(outcome.keptAs)) {
         ::unlink(NotePath(path).c_str());

@@ -1,6 +1,8 @@
 #include "profile/WinProfile.h"
 
+#include <limits.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -21,6 +23,7 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/SQLiteTransaction.h"
+#include "store/StoreCompanions.h"
 #include "store/StoreFileKey.h"
 #include "store/StoreNames.h"
 #include "store/WriteLog.h"
@@ -60,6 +63,22 @@ constexpr const char* kSelectAllSql = "SELECT * FROM %s;";
 constexpr const char* kInsertAccountSql =
     "INSERT INTO accounts (id, user, password, logged, login_time, description) VALUES "
     "(?,?,?,?,?,?);";
+
+// The folder as the file system finds it now, every link on its way followed, with the trailing
+// separator it was given: the stores keep writing into that folder whatever its links lead to
+// later, so a link swapped to another folder and back never sends a row into two files. The
+// folder as given when it cannot be resolved.
+std::string ResolvedFolder(const std::string& folder) {
+    char resolved[PATH_MAX];
+    if (folder.empty() || ::realpath(folder.c_str(), resolved) == nullptr) {
+        return folder;
+    }
+    std::string found = resolved;
+    if (folder.back() == '/' && found.back() != '/') {
+        found += '/';
+    }
+    return found;
+}
 
 std::string AccountContext(const std::string& user) {
     return "accounts/" + user;
@@ -254,10 +273,23 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
     if (handle) {
         return;
     }
-    // A run that ended between moving a file aside and telling it left its note: told now.
-    if (std::optional<SetAsideOutcome> pending = PendingSetAside(path)) {
-        TellSetAside(*pending, messageSink_);
+    // A run that ended between moving a file (or a journal beside it) aside and telling it left
+    // its note: told now.
+    for (const std::string& named : {path, path + "-journal", path + "-wal"}) {
+        if (std::optional<SetAsideOutcome> pending = PendingSetAside(named)) {
+            TellSetAside(*pending, messageSink_);
+        }
     }
+    // What SQLite found beside the file that was not its own was set aside as it opened it.
+    struct TellCompanions {
+        WinProfile& profile;
+        const std::string& path;
+        ~TellCompanions() {
+            for (const SetAsideOutcome& outcome : TakeCompanionsSetAside(path)) {
+                TellSetAside(outcome, profile.messageSink_);
+            }
+        }
+    } tellCompanions{*this, path};
     std::string reason = NotAFileReason(path);
     SetAsideOutcome::Cause cause =
         reason.empty() ? SetAsideOutcome::Cause::Unreadable : SetAsideOutcome::Cause::NotOwn;
@@ -266,6 +298,7 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
                                                    busyTimeoutMs);
         if (db->IsReadable(reason)) {
             if (!claimed || ClaimOwnStore(*db, reason)) {
+                KeepRollbackJournal(*db);
                 handle = std::move(db);
                 return;
             }
@@ -302,6 +335,14 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
     }
 }
 
+void WinProfile::KeepRollbackJournal(SQLiteDatabase& db) {
+    try {
+        db.Execute("PRAGMA journal_mode=DELETE;");
+    } catch (const SQLiteException& e) {
+        WriteLog("[PROFILE] %s stays in its journal mode: %s\n", db.Path().c_str(), e.what());
+    }
+}
+
 std::string WinProfile::OpenFailure(const std::string& path) const {
     const auto found = openFailures_.find(path);
     return found != openFailures_.end() ? found->second : std::string();
@@ -326,6 +367,9 @@ void WinProfile::ReadAccounts() {
         WriteLog("[PROFILE] Can't create profile in %s: %s\n", baseFolder_.c_str(), reason.c_str());
         ShowMessage(strings::Load(kCannotCreateProfileInText, {baseFolder_, reason}) + "\n");
         return;
+    }
+    if (!appDb_) {
+        baseFolder_ = ResolvedFolder(baseFolder_);
     }
     try {
         OpenStore(appDb_, baseFolder_ + "application.db");
@@ -397,7 +441,7 @@ bool WinProfile::OpenLoggedProfile() {
             ShowMessage(strings::Load(kCannotCreateFolderText, {folder}) + "\n");
             continue;
         }
-        profileFolder_ = folder;
+        profileFolder_ = ResolvedFolder(folder);
         WarnOfFoldersOthersCanWrite();
         CreateConfigTables(false);
         CreateHistoryTables(false);
@@ -467,7 +511,7 @@ bool WinProfile::CreateProfile(const ProfileAccount& account) {
     if (!FileUtility::IsDirExist(folder) && FileUtility::CreateDir(folder) != 0) {
         return false;
     }
-    profileFolder_ = folder;
+    profileFolder_ = ResolvedFolder(folder);
     CreateConfigTables(true);
     CreateHistoryTables(true);
     CreateAppSettings();

@@ -126,6 +126,9 @@ public:
     SQLiteDatabase* GetConfigDbInItsFile();
     // Logs the text and shows it to the operator through the notice sink.
     void TellOperator(const std::string& text) override;
+    // Tells the operator (TellOperator) of each journal or log that SQLite found beside one of the
+    // profile's stores while the console ran and that was set aside as not the store's own.
+    void TellCompanionsSetAside() override;
 
     // The database handles; none while the file is not open.
     SQLiteDatabase* GetAppDb() const { return appDb_.get(); }
@@ -166,6 +169,11 @@ private:
     bool RenewStore(std::unique_ptr<SQLiteDatabase>& handle, FileFate fate,
                     const std::function<void()>& reopen, std::string& notice);
     std::string ProfileFile(const std::string& name) const;
+    // The stores are rollback-journal files: one another program switched to a write-ahead log
+    // is switched back, its log played in while it is known to be the store's own.
+    static void KeepRollbackJournal(SQLiteDatabase& db);
+    // Writes every setting the console holds and the layout into config.db, as changes would.
+    void SaveEverySetting();
     // The files SQLite keeps beside a database while it writes; they move with it.
     static const std::vector<std::string>& Companions();
     SecretCipher* Cipher();

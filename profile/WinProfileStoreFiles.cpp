@@ -7,6 +7,7 @@
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
 #include "store/SQLiteDatabase.h"
+#include "store/StoreCompanions.h"
 #include "store/StoreStamp.h"
 #include "store/WriteLog.h"
 
@@ -15,6 +16,7 @@ namespace {
 constexpr uint32_t kDeletedWhileOpenText = 4608;
 constexpr uint32_t kNotRenewedText = 4617;
 constexpr uint32_t kTookThePlaceText = 4618;
+constexpr uint32_t kSettingsWentBackText = 4646;
 
 }  // namespace
 
@@ -83,46 +85,85 @@ bool WinProfile::FollowConfigFile() {
     // A change open on the connection is its owner's to end first: the file is followed at the
     // next save after it.
     if (!configDb_ || renewingConfig_ || configDb_->InTransaction()) {
+        TellCompanionsSetAside();
         return false;
     }
+    try {
+        // What lies beside the file is looked at as SQLite reads it.
+        configDb_->LookAtItsFile();
+    } catch (const SQLiteException& e) {
+        // Locked or unreadable: the save that follows meets it and says so.
+        WriteLog("[PROFILE] %s cannot be read: %s\n", configDb_->Path().c_str(), e.what());
+    }
+    TellCompanionsSetAside();
     const FileFate fate = configDb_->Fate();
     if (fate == FileFate::Same) {
         return false;
     }
     renewingConfig_ = true;
-    openFailures_.erase(ProfileFile("config.db"));
     std::string notice;
-    const bool renewed = RenewStore(
-        configDb_, fate,
-        [this] {
-            CreateConfigTables(false);
-            CreateAppSettings();
-        },
-        notice);
-    if (renewed) {
-        // Every setting the console holds goes into the new file, as a change would write it.
-        if (config_) {
-            config_->GetGeneralConfig().changed = 1;
-            config_->GetHudConfig().changed = 1;
-            config_->GetHudConfig().watchListChanged = 1;
-            config_->GetRoutingConfig().changed = 1;
-            config_->GetLdapConfig().changed = 1;
-            config_->SaveHalyxSettings();
-            config_->SaveHudSettings();
-            config_->SaveRoutingSettings();
-            config_->SaveWatchExtensionSettings();
-            config_->SaveLdapSettings();
+    if (fate == FileFate::ChangedElsewhere) {
+        // Another program's change (the sqlite3 tool) stays. A file that went back to an older
+        // copy of itself is the profile's still, only older: what the console holds goes back
+        // into it.
+        const std::string path = configDb_->Path();
+        const bool wentBack = StoreChangedElsewhere(*configDb_->FileKey()).wentBack;
+        TakeStoreAsItIsNow(*configDb_->FileKey());
+        if (wentBack) {
+            SaveEverySetting();
+            notice = strings::Load(kSettingsWentBackText, {path});
         }
-        SaveAppSettings();
+    } else {
+        openFailures_.erase(ProfileFile("config.db"));
+        const bool renewed = RenewStore(
+            configDb_, fate,
+            [this] {
+                CreateConfigTables(false);
+                CreateAppSettings();
+            },
+            notice);
+        if (renewed) {
+            SaveEverySetting();
+        }
     }
     renewingConfig_ = false;
     TellOperator(notice);
     return true;
 }
 
+void WinProfile::SaveEverySetting() {
+    // Every setting the console holds goes into the file, as a change would write it.
+    if (config_) {
+        config_->GetGeneralConfig().changed = 1;
+        config_->GetHudConfig().changed = 1;
+        config_->GetHudConfig().watchListChanged = 1;
+        config_->GetRoutingConfig().changed = 1;
+        config_->GetLdapConfig().changed = 1;
+        config_->SaveHalyxSettings();
+        config_->SaveHudSettings();
+        config_->SaveRoutingSettings();
+        config_->SaveWatchExtensionSettings();
+        config_->SaveLdapSettings();
+    }
+    SaveAppSettings();
+}
+
 SQLiteDatabase* WinProfile::GetConfigDbInItsFile() {
     FollowConfigFile();
     return configDb_.get();
+}
+
+void WinProfile::TellCompanionsSetAside() {
+    for (const char* name : {"config.db", "history.db", "contacts.db"}) {
+        for (const SetAsideOutcome& outcome : TakeCompanionsSetAside(ProfileFile(name))) {
+            TellOperator(outcome.Notice());
+            DropSetAsideNote(outcome);
+        }
+    }
+    for (const SetAsideOutcome& outcome : TakeCompanionsSetAside(baseFolder_ + "application.db")) {
+        TellOperator(outcome.Notice());
+        DropSetAsideNote(outcome);
+    }
 }
 
 void WinProfile::TellOperator(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -155,6 +156,18 @@ void CDownloadDlg::AddChecked() {
 
 void CDownloadDlg::reject() {
     done(kIdCancel);
+}
+
+void CDownloadDlg::keyPressEvent(QKeyEvent* event) {
+    // A button with the focus takes its own Return; what reaches the dialog comes from the list,
+    // where the operator ticked the rows she wants.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        addButton_->isEnabled()) {
+        addButton_->click();
+        return;
+    }
+    OpenWindowDialog::keyPressEvent(event);
 }
 
 void CDownloadDlg::OnSelectAll() {

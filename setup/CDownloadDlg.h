@@ -7,6 +7,7 @@
 
 class CListCtrl_SortItems;
 class HudConfig;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class WinConfig;
@@ -40,6 +41,10 @@ public:
     QPushButton* AddButton() const { return addButton_; }
     QPushButton* SelectAllButton() const { return selectAllButton_; }
     QPushButton* InverseButton() const { return inverseButton_; }
+
+protected:
+    // Return in the list, with rows ticked, adds them: the default Cancel would drop the ticks.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void UpdateAddButton();

@@ -31,10 +31,11 @@ QString TickWord(bool checked) {
 class ExtensionItem final : public QTreeWidgetItem {
 public:
     // box: the row has a tick box.
-    ExtensionItem(int sourceIndex, bool box) : box_(box) {
+    ExtensionItem(int sourceIndex, bool box) {
         setData(0, kSourceIndexRole, sourceIndex);
         // The list toggles the boxes itself, so a click on one leaves the selection alone;
-        // a row says it can be checked all the same, or a screen reader would not tell.
+        // a row says it can be checked all the same, which a reader is told
+        // (ExtensionListAccessible).
         setFlags(box ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
                      : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         if (box) {
@@ -55,18 +56,8 @@ public:
                 return text ? QString::fromStdString(*text) : QString();
             }
         }
-        if (role == Qt::AccessibleTextRole && column == 0 && box_) {
-            // A reader (Orca) tells the tick of a row of Qt's lists only by an action name Qt
-            // does not give: the row's first cell says it in its name.
-            return data(0, Qt::DisplayRole).toString() + QStringLiteral(", ") +
-                   TickWord(data(0, Qt::CheckStateRole).toInt() == Qt::Checked);
-        }
         return QTreeWidgetItem::data(column, role);
     }
-
-private:
-    // A list without boxes (the watched extensions) has no tick to tell.
-    bool box_;
 };
 
 }  // namespace
@@ -217,6 +208,14 @@ void CListCtrl_SortItems::SetCheck(int row, bool checked) {
     item->setData(0, Qt::CheckStateRole, checked ? Qt::Checked : Qt::Unchecked);
     TellCheckChanged(row);
     emit checkChanged(row);
+}
+
+void CListCtrl_SortItems::ToggleCheck(int row) {
+    if (!checkBoxes_ || topLevelItem(row) == nullptr) {
+        return;
+    }
+    emit listClicked();
+    SetCheck(row, !GetCheck(row));
 }
 
 void CListCtrl_SortItems::TellCheckChanged(int row) {
@@ -372,8 +371,7 @@ void CListCtrl_SortItems::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CListCtrl_SortItems::keyPressEvent(QKeyEvent* event) {
     if (checkBoxes_ && event->key() == Qt::Key_Space && SelectionMark() >= 0) {
-        emit listClicked();
-        SetCheck(SelectionMark(), !GetCheck(SelectionMark()));
+        ToggleCheck(SelectionMark());
         return;
     }
     CListCtrl_Sortable::keyPressEvent(event);

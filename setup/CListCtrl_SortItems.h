@@ -39,7 +39,10 @@ public:
     std::optional<std::string> OnGetDispInfo(int row, int column) const;
 
     void SetCheckBoxes(bool on) { checkBoxes_ = on; }
+    bool HasCheckBoxes() const { return checkBoxes_; }
     bool GetCheck(int row) const;
+    // The operator ticks or clears the row's box (Space, or a reader's toggle of the row).
+    void ToggleCheck(int row);
     // Sets a row's box; a change is reported through checkChanged.
     void SetCheck(int row, bool checked);
     int RowCount() const { return topLevelItemCount(); }

@@ -110,6 +110,7 @@ void CPropPageDownloadWatchExt::OnInitDialog() {
     ShowStatus(QString());
     subscription_ = 0;
     MarkWatched();
+    ShowEnteringStatus();
 }
 
 bool CPropPageDownloadWatchExt::OnSetActive() {
@@ -117,6 +118,7 @@ bool CPropPageDownloadWatchExt::OnSetActive() {
         return true;
     }
     MarkWatched();
+    ShowEnteringStatus();
     return CPropertyPage::OnSetActive();
 }
 
@@ -134,26 +136,31 @@ void CPropPageDownloadWatchExt::MarkWatched() {
         }
         clicked_ = false;
     }
-    if (list_->RowCount() > 0) {
-        ShowAvailableCount();
-    } else {
-        ShowStatus(Resources::String(2735));
-    }
     list_->setFocus();
     update();
 }
 
-void CPropPageDownloadWatchExt::ShowAvailableCount() {
-    ShowStatus(QString::fromStdString(SetupRules::AvailableCountText(list_->RowCount())));
+void CPropPageDownloadWatchExt::ShowEnteringStatus() {
+    // The keyboard enters the page on its list, and a reader reads the page's lines with it:
+    // the line is no news of its own there.
+    if (list_->RowCount() > 0) {
+        ShowAvailableCount(false);
+    } else {
+        ShowStatus(Resources::String(2735), false);
+    }
 }
 
-void CPropPageDownloadWatchExt::ShowStatus(const QString& text) {
+void CPropPageDownloadWatchExt::ShowAvailableCount(bool told) {
+    ShowStatus(QString::fromStdString(SetupRules::AvailableCountText(list_->RowCount())), told);
+}
+
+void CPropPageDownloadWatchExt::ShowStatus(const QString& text, bool told) {
     status_->setText(text);
     // The line tells how a download goes while the focus is on the list or the button: a
     // screen reader speaks each new state of it, but not every dot of the waiting animation.
     const QString spoken =
         !animationText_.isEmpty() && text.startsWith(animationText_) ? animationText_ : text;
-    if (isVisible() && spoken != spokenStatus_) {
+    if (told && isVisible() && spoken != spokenStatus_) {
         AnnounceFromSettings(this, spoken);
     }
     spokenStatus_ = spoken;

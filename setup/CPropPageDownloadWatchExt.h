@@ -53,7 +53,9 @@ public:
     void OnCancel() override;
 
     void MarkWatched();
-    void ShowAvailableCount();
+    void ShowAvailableCount(bool told = true);
+    // The status line as the page is entered: the count of extensions, or what to do first.
+    void ShowEnteringStatus();
     void OnDownload();
     void OnConnected();
     void OnTimer(uint32_t id);
@@ -73,7 +75,8 @@ public:
 
 private:
     int64_t HandleMessage(Message& message);
-    void ShowStatus(const QString& text);
+    // told: a reader hears the line's change; a page entered is read with its lines.
+    void ShowStatus(const QString& text, bool told = true);
     void ShowAnimation();
     void StartTimer(uint32_t id, int ms);
     void StopTimer(uint32_t id);

@@ -146,7 +146,8 @@ void CPropPageWatchExt::OnAdd() {
             added.push_back(std::move(listed));
         }
     }
-    AnnounceFromSettings(list_, QString::fromStdString(SetupRules::WatchedAddedText(added)));
+    AnnounceFromSettingsWithKeyboard(list_,
+                                     QString::fromStdString(SetupRules::WatchedAddedText(added)));
 }
 
 std::vector<SetupRules::NamedExtension> CPropPageWatchExt::ListedExtensions() const {

@@ -23,6 +23,7 @@
 #include "setup/CallManagerSettings.h"
 #include "setup/ProfileSettingsStore.h"
 #include "setup/SettingsWriteBack.h"
+#include "setup/SetupAccessibility.h"
 #include "setup/SetupDialogs.h"
 #include "start/CHalyxApp.h"
 
@@ -34,6 +35,7 @@ constexpr int kSettingsTitle = 2401;
 constexpr uint32_t kStringUserNameQuestion = 2400;
 constexpr uint32_t kStringServerQuestion = 4603;
 constexpr uint32_t kStringSettingsNotSaved = 2405;
+constexpr uint32_t kStringSettingsSaved = 6983;
 constexpr uint32_t kWizardConnectMs = 1000;
 // How long a cancelled sign-in may take to end before the log says so: its waits end at once,
 // then its link's thread.
@@ -98,7 +100,12 @@ void SettingsCommands::OnSettings() {
         sheet.AddPage(new CPropPageWatchExt(&copy));
         sheet.SetCommit(
             [this, &copy](const CPropertySheet::Answer& answer) { CommitSheet(copy, answer); });
-        sheet.DoModal();
+        if (sheet.DoModal() == CPropertySheet::kIdOk) {
+            // The sheet closes only once the file took the settings; the operator, back in the
+            // console's window, hears that it did.
+            AnnounceFromSettingsWithKeyboard(context_.frame,
+                                             Resources::String(kStringSettingsSaved));
+        }
     });
 }
 

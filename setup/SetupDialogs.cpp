@@ -48,15 +48,7 @@ bool SetupDialogs::Ask(QWidget* parent, const QString& text) const {
     if (question_) {
         return question_(text);
     }
-    QMessageBox box(parent);
-    box.setWindowTitle(QString::fromLatin1(kBoxTitle));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setIcon(QMessageBox::Question);
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::No);
-    UseOwnButtonTexts(box);
-    return box.exec() == QMessageBox::Yes;
+    return AskYesNo(parent, QString::fromLatin1(kBoxTitle), text);
 }
 
 SetupDialogs::HookGuard::HookGuard(SetupDialogs& dialogs, ModalHook modal, MessageHook message,

@@ -205,15 +205,18 @@ bool CHalyxApp::InitInstance() {
         return EndEarly(kExitProfileUnusable);
     }
     // One profile, one console: the marker lives in the profile's folder, so that a console of
-    // another login session, or of another machine that shares the home folder, finds it too.
-    // The folders and the marker are made where the GUI thread does not wait for their disk.
+    // another login session, or of another machine that shares the home folder, finds it too. It
+    // is held on the folder itself, which a copy of the profile (its marker file with it) cannot
+    // replace under a running console. The folders and the marker are made where the GUI thread
+    // does not wait for their disk.
     {
         std::unique_ptr<InstanceLock> marker;
         InstanceLock::Result taken = InstanceLock::Result::Unusable;
         RunOffTheGuiThread([&] {
             InitFolders();
             marker = std::make_unique<InstanceLock>(
-                InstanceLock::PathFor(ProfileFolder(), kInstanceMarker));
+                InstanceLock::PathFor(ProfileFolder(), kInstanceMarker),
+                InstanceLock::Holds::Folder);
             taken = marker->Acquire();
             if (taken == InstanceLock::Result::Taken) {
                 // A note an ended console left behind must not send a second start elsewhere.

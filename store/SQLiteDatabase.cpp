@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "store/DiskCause.h"
+#include "store/StoreCompanions.h"
 
 SQLiteDatabase::SQLiteDatabase(const std::string& path, int flags, const char* vfs,
                                int busyTimeoutMs)
@@ -20,7 +21,9 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path, int flags, const char* v
             ::close(fd);
         }
     }
-    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, vfs);
+    // The stores open through their own file layer, which lets SQLite find only the journal the
+    // store's own last writer left beside it.
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, vfs != nullptr ? vfs : StoreFileLayer());
     if (rc != SQLITE_OK) {
         std::string text = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         const int systemError = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
@@ -123,7 +126,18 @@ bool SQLiteDatabase::IsReadable(std::string& reason) {
 }
 
 FileFate SQLiteDatabase::Fate() const {
-    return fileKey_ ? FateOf(path_, *fileKey_) : FileFate::Same;
+    if (!fileKey_) {
+        return FileFate::Same;
+    }
+    const FileFate fate = FateOf(path_, *fileKey_);
+    return fate == FileFate::Same && StoreChangedElsewhere(*fileKey_).changed
+               ? FileFate::ChangedElsewhere
+               : fate;
+}
+
+void SQLiteDatabase::LookAtItsFile() {
+    // Any read takes the file's header (the change counter) through the stores' file layer.
+    Execute("PRAGMA schema_version;");
 }
 
 int64_t SQLiteDatabase::LastInsertRowId() const {

@@ -13,7 +13,9 @@ struct sqlite3;
 // and closed by the destructor; every failure throws SQLiteException. A statement that finds the
 // file locked by another connection (the sqlite3 tool, a reader of the history) waits up to
 // busyTimeoutMs (kBusyTimeoutMs unless told) for it instead of failing at once; with 0 it fails
-// at once, for a caller that must never wait on another process. One owner thread.
+// at once, for a caller that must never wait on another process. The file is opened through vfs,
+// an SQLite file layer by name; without one, through the stores' own (StoreFileLayer), so that no
+// journal or log that is not the store's own is ever played into it. One owner thread.
 class SQLiteDatabase {
 public:
     // The default flags open read-write and create the file when it is missing.
@@ -31,8 +33,11 @@ public:
     // The file this connection opened, taken as it opened it; nothing for a database in memory.
     const std::optional<StoreFileKey>& FileKey() const { return fileKey_; }
     // Whether Path() still names the file this connection writes into (one stat): a file
-    // deleted, or another put in its place, is no longer this store's file.
+    // deleted, or another put in its place, is no longer this store's file; one another writer
+    // changed, as far as a read since has shown, is (StoreChangedElsewhere).
     FileFate Fate() const;
+    // Reads the file's header, so that what became of its content is known to Fate. Throws.
+    void LookAtItsFile();
 
     // Prepares, steps and finalizes one statement without parameters.
     void Execute(const std::string& sql);

@@ -23,6 +23,9 @@ enum class FileFate {
     Same,      // the name still leads to it
     Gone,      // the name leads nowhere: the file was deleted (or renamed away)
     Replaced,  // the name leads to another file
+    // The name still leads to it, but another writer changed it since this process last read or
+    // wrote it (StoreChangedElsewhere); FateOf never finds this, the stores' file layer does.
+    ChangedElsewhere,
 };
 FileFate FateOf(const std::string& path, const StoreFileKey& opened);
 

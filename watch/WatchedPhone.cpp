@@ -73,7 +73,10 @@ WatchCallInfo* WatchedPhone::AddCallInfo(const WatchDialog& dialog, uint64_t& ca
             }
         }
     }
-    entry->dialogState = dialog.dialogState;
+    if (DialogProgress::HasPlace(dialog.dialogState) ||
+        !DialogProgress::HasPlace(entry->dialogState)) {
+        entry->dialogState = dialog.dialogState;
+    }
     entry->direction = dialog.direction;
     entry->callState = dialog.callState;
     return entry;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Picture.h"
+#include "watch/DialogProgress.h"
 #include "watch/QueueCallerMap.h"
 #include "watch/WatchCallInfo.h"
 #include "watch/WatchDialog.h"
@@ -38,6 +39,9 @@ struct WatchedPhone {
     std::string customNote;
     std::map<std::string, std::string> notesByStatus;
     std::list<WatchCallInfo> calls;  // in order of arrival; entries keep their address
+    // The ends of its calls: a report that comes after a call's end never brings it back. Where
+    // a call under way has come is its entry's dialog state.
+    DialogProgress dialogs;
     int32_t callCount = 0;
     int32_t presenceChanges = 0;  // 1 DND, 2 forwarding, 4 call waiting, 8 status
     int32_t type = 0;
@@ -54,7 +58,8 @@ struct WatchedPhone {
 
     // Adds the dialog's call, or refreshes it when the phone has it; callId receives the id.
     // directory (may be none) names internal callers; now (seconds since 1970) is when a new
-    // call is first seen.
+    // call is first seen. A dialog state without a place in a call's life ("None") leaves where
+    // the call has come.
     WatchCallInfo* AddCallInfo(const WatchDialog& dialog, uint64_t& callId,
                                const WatchDirectory* directory, int64_t now);
     WatchCallInfo* FindCallInfo(uint64_t callId);

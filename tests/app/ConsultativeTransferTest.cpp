@@ -402,7 +402,7 @@ namespace {
 // Two calls of the operator's at once, Carl (203) on the first slot and Ann (201) on the next,
 // in the operator's language: when one goes, by her hand, by Ann's or by a transfer, the other is
 // the pane's active call again, with its buttons, and a reader hears in one notice which call
-// ended and which remains.
+// ended on which line and which remains on which.
 struct TwoCallWords {
     Language language;
     const char* ended;
@@ -419,6 +419,11 @@ struct TwoCallWords {
     const char* requesting;
     const char* heldLine;       // "Line 2 on hold: Ext 201. 201"
     const char* heldCannotAct;  // "Line 2 is on hold: F12 takes it back first"
+    // The lines named when a call ends beside another: "Line 1", "Line 2", and Carl's call still
+    // up, "Line 1 also connected: 203".
+    const char* lineOne;
+    const char* lineTwo;
+    const char* carlStillUp;
 };
 void PrintTo(const TwoCallWords& words, std::ostream* out) {
     PrintTo(words.language, out);
@@ -467,13 +472,14 @@ protected:
         return SpokenNotices::List(notices);
     }
     std::string All() const { return spoken.List(); }
-    // Ann's call has gone: a reader hears it end and Carl's call remain, in one notice, and
-    // Carl's call is the active one.
+    // Ann's call has gone: a reader hears it end on its line and Carl's call remain on his, in
+    // one notice, and Carl's call is the active one.
     void ExpectAnnsEndToldWithCarlsCall() {
         const TwoCallWords& words = GetParam();
         ASSERT_TRUE(ProcessUntil([&] { return SlotsInUse().size() == 1; })) << Status();
         const QString told =
-            Words(words.ended, "Ext 201. 201") + ". " + Words(words.established, "203");
+            QString::fromUtf8(words.lineTwo) + ". " + Words(words.ended, "Ext 201. 201") + ". " +
+            QString::fromUtf8(words.lineOne) + ". " + Words(words.established, "203");
         ASSERT_TRUE(ProcessUntil([&] { return Told(told) == 1; })) << All();
         QCoreApplication::processEvents();
         EXPECT_EQ(All(), List(std::vector<QString>{told}));
@@ -537,7 +543,12 @@ TEST_P(TwoCalls, ATransferLeavesCarlsCallActive) {
     RunTransferTimer();
     ASSERT_TRUE(ProcessUntil([&] { return AskedToJoin(ann, bob) && SlotsInUse().size() == 1; }));
     ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 2; })) << Status();
-    EXPECT_EQ(Told(Words(words.succeeded, "Ext 202. 202")), 1) << All();
+    // Ann's line is named with the outcome, and Carl's call still up.
+    EXPECT_EQ(
+        Told(QString::fromUtf8(words.lineTwo) + ". " + Words(words.succeeded, "Ext 202. 202") +
+             ". " + QString::fromUtf8(words.carlStillUp)),
+        1)
+        << All();
     ExpectCarlsCallActive();
 }
 
@@ -634,7 +645,10 @@ const TwoCallWords kTwoCallWords[] = {TwoCallWords{{"English", "en_US.UTF-8", 10
                                                    "Parked on 229",
                                                    "Requesting...",
                                                    "Line 2 on hold: Ext 201. 201",
-                                                   "Line 2 is on hold: F12 takes it back first"},
+                                                   "Line 2 is on hold: F12 takes it back first",
+                                                   "Line 1",
+                                                   "Line 2",
+                                                   "Line 1 also connected: 203"},
                                       TwoCallWords{{"French", "fr_FR.UTF-8", 1036},
                                                    "Appel terminé",
                                                    "Appel établi",
@@ -650,7 +664,10 @@ const TwoCallWords kTwoCallWords[] = {TwoCallWords{{"English", "en_US.UTF-8", 10
                                                    "Demande en cours...",
                                                    "Ligne 2 en attente\u00a0: Ext 201. 201",
                                                    "La ligne 2 est en attente\u00a0: F12 la "
-                                                   "reprend d'abord"}};
+                                                   "reprend d'abord",
+                                                   "Ligne 1",
+                                                   "Ligne 2",
+                                                   "Ligne 1 aussi en communication\u00a0: 203"}};
 
 std::string LanguageOf(const ::testing::TestParamInfo<TwoCallWords>& info) {
     return info.param.language.name;

@@ -1184,6 +1184,76 @@ TEST_F(OperatorKeys, AClosedQuestionGivesTheKeyboardBackToWhereItWas) {
     mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
 }
 
+// The question of the voice mail's Delete opens on No, as every question that deletes does: a
+// Return pressed before the question was heard keeps the message, and the keyboard comes back to
+// it.
+TEST_F(OperatorKeys, TheDeleteQuestionOpensOnNoAndReturnKeepsTheMessage) {
+    StartAtThePhone();
+    CVoiceMailList& mail = ListOneVoiceMessage();
+    ASSERT_TRUE(PaneKeysTo(VoiceMail()));
+    Press(Qt::Key_Home);
+    ASSERT_EQ(mail.Selected(), std::optional<int64_t>(7));
+    Press(Qt::Key_Delete);
+    QString focused;
+    bool noIsDefault = false;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        answer.stop();
+        noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+        // What a reader is told of the button the box opens on.
+        if (QAccessibleInterface* button =
+                QAccessible::queryAccessibleInterface(box->defaultButton())) {
+            focused = button->text(QAccessible::Name);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start();
+    const int since = exchange.NextIndex();
+    mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
+    mail.OnTimer(CVoiceMailList::kTimerConfirm);
+    EXPECT_TRUE(noIsDefault) << "the question opens on " << focused.toStdString();
+    EXPECT_EQ(focused, Resources::String(4152));
+    EXPECT_TRUE(ProcessUntil([&] {
+        return QApplication::activeWindow() == &Frame() && QApplication::focusWidget() == &mail;
+    })) << FocusName();
+    EXPECT_TRUE(exchange.Documents({{"method", "deletevmlist"}}, since).empty())
+        << "Return deleted the message";
+    EXPECT_EQ(mail.Rows().size(), 1u);
+}
+
+// The key list is a window beside the console's: Escape or Return (its Close) shuts it, and the
+// keyboard comes back to the control that had it, though no window manager hands the console's
+// window back.
+TEST_F(OperatorKeys, TheKeyListGivesTheKeyboardBackAsItCloses) {
+    StartAtThePhone();
+    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        QPointer<QWidget> before = QApplication::focusWidget();
+        ASSERT_FALSE(before.isNull());
+        Press(Qt::Key_F1);
+        auto* dialog = Frame().findChild<KeyListDialog*>("keyListDialog");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(ProcessUntil([&] {
+            return dialog->isVisible() && QApplication::activeWindow() == dialog &&
+                   QApplication::focusWidget() == dialog->List();
+        })) << FocusName();
+        Press(key);
+        EXPECT_TRUE(ProcessUntil([&] { return !dialog->isVisible(); }));
+        EXPECT_TRUE(ProcessUntil([&] {
+            return QApplication::activeWindow() == &Frame() &&
+                   QApplication::focusWidget() == before.data();
+        })) << FocusName();
+        QAccessibleInterface* back = QAccessible::queryAccessibleInterface(before.data());
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->state().focused);
+    }
+}
+
 namespace {
 
 // The keyboard in the console's language: what the keys are called and what a reader is told.

@@ -1,10 +1,13 @@
 // The phone pane as an operator hears it at the keyboard, in each of the console's languages: the
-// status line before the first link, the dial pad that F9 opens, the prompt for a number, the
-// voice-mail transfer's outcome and the voice-mail service call's "Requesting..." line.
+// status line before the first link, the dial pad that F9 shows, the prompt for a number, a line
+// left without its call beside another, the voice-mail transfer's outcome and the voice-mail
+// service call's "Requesting..." line.
 #include <QAccessible>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -36,6 +39,10 @@ struct PhoneWords {
     const char* prompt;
     const char* padName;
     const char* padKeys;
+    const char* padShown;
+    const char* padHidden;
+    // The connection button's word once the link is made: another word than the presence.
+    const char* connected;
     const char* voiceMailPrompt;
     const char* toVoiceMail;
     const char* voiceMailFailed;
@@ -46,6 +53,10 @@ struct PhoneWords {
     const char* away;
     const char* dnd;
     const char* unknown;
+    // Line 2 without its call while Ann's stays up on line 1: its number cancelled, its call
+    // with Bob ended.
+    const char* lineFreed;
+    const char* lineEnded;
 };
 void PrintTo(const PhoneWords& words, std::ostream* out) {
     PrintTo(words.language, out);
@@ -89,6 +100,27 @@ protected:
     bool PadShown() const {
         return Dialer().DialPad() != nullptr && Dialer().DialPad()->isVisible();
     }
+    // F9 as the operator presses it, until the pad shows (or hides). The offscreen desktop
+    // activates every window it shows, the pad too, which hands the activation straight back to
+    // the console's window: the keys go on once it has.
+    void PressPadKey(bool shows) {
+        std::vector<QWindow*> activated;
+        const QMetaObject::Connection watch =
+            QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged,
+                             [&activated](QWindow* window) { activated.push_back(window); });
+        Press(Qt::Key_F9);
+        const bool done = ProcessUntil([&] {
+            if (PadShown() != shows) {
+                return false;
+            }
+            const QWindow* pad = Dialer().DialPad()->windowHandle();
+            return !shows ||
+                   (std::find(activated.begin(), activated.end(), pad) != activated.end() &&
+                    QApplication::activeWindow() == &Frame());
+        });
+        QObject::disconnect(watch);
+        ASSERT_TRUE(done) << (shows ? "F9 showed no pad" : "F9 left the pad shown");
+    }
 
     SpokenNotices spoken;
 };
@@ -118,65 +150,108 @@ TEST_P(PhonePaneWords, TheStatusLineBeforeTheFirstLinkIsInTheOperatorsLanguage) 
             << status->Text().toStdString();
         EXPECT_EQ(line->text(QAccessible::Name), Word(shown));
     }
+    // The link and the presence Online are two things, told in two words.
+    OwnPresence("Online");
+    ASSERT_TRUE(ProcessUntil([&] { return status->Text() == Word(words.online); }));
+    QAccessibleInterface* connection =
+        QAccessible::queryAccessibleInterface(&DialerButton(DialerId::kConnection));
+    ASSERT_NE(connection, nullptr);
+    const QString link =
+        connection->text(QAccessible::Name) + " | " + connection->text(QAccessible::Description);
+    EXPECT_TRUE(link.contains(Word(words.connected))) << link.toStdString();
+    EXPECT_FALSE(Word(words.online).contains(Word(words.connected))) << words.online;
     OwnPresence("offline");
     EXPECT_TRUE(ProcessUntil([&] { return status->Text() == Word(words.offline); }))
         << status->Text().toStdString();
 }
 
-// F9 opens the dial pad with the keyboard in it: a reader hears its name and where its keys go,
-// the digits typed there go into the number, and Escape closes it with the keyboard back where
-// it was.
-TEST_P(PhonePaneWords, F9OpensTheDialPadWithTheKeyboardInItAndEscapeGivesItBack) {
+// F9 shows the dial pad beside the phone pane and hides it, and the keyboard never leaves the
+// pane: a reader hears the pad come, with where its keys go, and go; the digits typed reach the
+// number box, which holds the keyboard; Escape closes the pad and leaves the number; with the pad
+// shown F2 dials and F7 asks for the mailbox.
+TEST_P(PhonePaneWords, F9ShowsTheDialPadAndTheKeysStayThePhonePanes) {
     const PhoneWords& words = GetParam();
     StartAtThePhone();
-    for (bool fromTheBox : {false, true}) {
-        SCOPED_TRACE(fromTheBox ? "from the number box" : "from the pane");
-        if (fromTheBox) {
-            TypeDigits("2");
-            ASSERT_EQ(QApplication::focusWidget(), Box().Inner());
-        }
-        QPointer<QWidget> before = QApplication::focusWidget();
-        ASSERT_FALSE(before.isNull());
-        Press(Qt::Key_F9);
-        // The key presses the button as a click would, once its press has been seen.
-        ASSERT_TRUE(ProcessUntil([&] { return PadShown(); })) << "F9 opened no pad";
-        CDialPadWnd* pad = Dialer().DialPad();
-        ASSERT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == pad; }))
-            << "the keyboard stayed in "
-            << (QApplication::focusWidget() != nullptr
-                    ? QApplication::focusWidget()->metaObject()->className()
-                    : "nothing");
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(pad);
-        ASSERT_NE(face, nullptr);
-        EXPECT_EQ(face->text(QAccessible::Name), Word(words.padName));
-        EXPECT_EQ(face->text(QAccessible::Description), Word(words.padKeys));
-        EXPECT_TRUE(face->state().focused);
-
-        TypeDigits("01");
-        const QString expected = fromTheBox ? "201" : "01";
-        EXPECT_TRUE(ProcessUntil([&] { return Box().Text() == expected; }))
-            << Box().Text().toStdString();
-        EXPECT_EQ(QApplication::focusWidget(), pad);
-
-        Press(Qt::Key_Escape);
-        EXPECT_TRUE(ProcessUntil([&] { return !pad->isVisible(); }));
-        EXPECT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == before.data(); }));
-        // Escape closed the pad only: the number typed is still there.
-        EXPECT_EQ(Box().Text(), expected);
-        Press(Qt::Key_Escape);
-        ASSERT_TRUE(ProcessUntil([&] { return !Box().isVisible(); }));
-        Dialer().setFocus();
-    }
-    // The pad's close mark gives the keyboard back as Escape does.
     QPointer<QWidget> before = QApplication::focusWidget();
-    Press(Qt::Key_F9);
-    ASSERT_TRUE(ProcessUntil([&] { return PadShown(); }));
+    ASSERT_FALSE(before.isNull());
+    PressPadKey(true);
+    EXPECT_EQ(Told(Word(words.padShown)), 1) << All();
     CDialPadWnd* pad = Dialer().DialPad();
-    ASSERT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == pad; }));
-    const QPoint mark = CDialPadWnd::Keys().back().rect.center();
-    QTest::mouseClick(pad, Qt::LeftButton, {}, mark);
-    EXPECT_TRUE(ProcessUntil([&] { return !pad->isVisible(); }));
-    EXPECT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == before.data(); }));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(pad);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), Word(words.padName));
+    EXPECT_EQ(face->text(QAccessible::Description), Word(words.padKeys));
+    EXPECT_FALSE(face->state().focused);
+    EXPECT_EQ(QApplication::focusWidget(), before.data());
+
+    TypeDigits("20");
+    EXPECT_TRUE(ProcessUntil([&] { return Box().Text() == "20"; })) << Box().Text().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), Box().Inner());
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Box().Inner());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->state().focused);
+    EXPECT_EQ(box->text(QAccessible::Value), QStringLiteral("20"));
+
+    PressPadKey(false);
+    EXPECT_EQ(Told(Word(words.padHidden)), 1) << All();
+    EXPECT_EQ(QApplication::focusWidget(), Box().Inner());
+    PressPadKey(true);
+    EXPECT_EQ(Told(Word(words.padShown)), 2) << All();
+    // Escape closes the pad only: the number typed is still there.
+    Press(Qt::Key_Escape);
+    EXPECT_TRUE(ProcessUntil([&] { return !PadShown(); }));
+    EXPECT_EQ(Box().Text(), QStringLiteral("20"));
+    EXPECT_EQ(QApplication::focusWidget(), Box().Inner());
+
+    PressPadKey(true);
+    TypeDigits("1");
+    Press(Qt::Key_F2);
+    EXPECT_FALSE(PlacedCall("tel:201").empty()) << "F2 dialled nothing beside the pad";
+    ASSERT_TRUE(ProcessUntil([&] {
+        return Status() == strings::Load(4828) &&
+               !DialerButton(DialerId::kVoiceMailTransfer).IsDisabled();
+    })) << Status();
+    ASSERT_TRUE(PadShown());
+    Press(Qt::Key_F7);
+    EXPECT_TRUE(ProcessUntil([&] { return Status() == words.voiceMailPrompt; })) << Status();
+    EXPECT_TRUE(PadShown());
+}
+
+// A line left without its call while another line's call stays up is told by its number, with
+// the calls still up: F7 asks for a mailbox, F2 takes the call back and then opens line 2, F3
+// cancels it; a call on line 2 that ends is told with its line and the line the pane goes on to.
+TEST_P(PhonePaneWords, ALineLeftWithoutItsCallIsNamedWithTheCallsStillUp) {
+    const PhoneWords& words = GetParam();
+    StartAtThePhone();
+    CallAnn();
+    Press(Qt::Key_F7);
+    ASSERT_TRUE(ProcessUntil([&] { return Status() == words.voiceMailPrompt; })) << Status();
+    Press(Qt::Key_F2);
+    ASSERT_TRUE(ProcessUntil([&] { return Status() == strings::Load(4828); })) << Status();
+    Press(Qt::Key_F2);
+    ASSERT_TRUE(ProcessUntil([&] {
+        return Status() == words.prompt && Dialer().Core().GetActiveGuiID() == 1;
+    })) << Status();
+    // F3, heard in one notice alone.
+    const auto hangUpTells = [&](const char* told) {
+        QCoreApplication::processEvents();
+        spoken.said.clear();
+        Press(Qt::Key_F3);
+        EXPECT_TRUE(ProcessUntil([&] { return Told(Word(told)) == 1; })) << All();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spoken.said.size(), 1u) << All();
+    };
+    hangUpTells(words.lineFreed);
+
+    Press(Qt::Key_F2);
+    ASSERT_TRUE(ProcessUntil([&] { return Box().isVisible(); })) << Status();
+    TypeDigits("202");
+    Press(Qt::Key_Return);
+    ASSERT_FALSE(PlacedCall("tel:202").empty());
+    ASSERT_TRUE(ProcessUntil([&] {
+        return Status() == strings::Load(4828) && Dialer().Core().GetActiveGuiID() == 1;
+    })) << Status();
+    hangUpTells(words.lineEnded);
 }
 
 // The prompt for a number is told as the input opens, never after the digits typed: once they
@@ -350,7 +425,10 @@ const PhoneWords kPhoneWords[] = {
                "Status: Online",
                "Enter phone number",
                "Dial pad",
-               "The keys 0 to 9, * and # go into the phone number; Escape closes the pad",
+               "The keys 0 to 9, * and # go into the number; Escape closes the pad",
+               "Dial pad shown",
+               "Dial pad hidden",
+               "Connected",
                "Transfer to voice mail: enter the mailbox number",
                "Transferred to voice mail",
                "Transfer to voice mail failed: mailbox full",
@@ -358,14 +436,18 @@ const PhoneWords kPhoneWords[] = {
                "The exchange refused the request: no service",
                "Status: Away",
                "Status: Do not disturb",
-               "Status: Lunch"},
+               "Status: Lunch",
+               "Line 2 is free. Line 1 also connected: Ext 201. 201",
+               "Line 2. Call ended. Ext 202. 202. Line 1. Call established. Ext 201. 201"},
     PhoneWords{{"French", "fr_FR.UTF-8", 1036},
                "Statut\u00a0: Hors ligne",
                "Statut\u00a0: En ligne",
                "Entrez le numéro de téléphone",
                "Clavier numérique",
-               "Les touches 0 à 9, * et # vont dans le numéro de téléphone\u00a0; Échap ferme le "
-               "clavier",
+               "Les touches 0 à 9, * et # vont dans le numéro\u00a0; Échap ferme le clavier",
+               "Clavier numérique affiché",
+               "Clavier numérique masqué",
+               "Connecté",
                "Transfert vers la messagerie vocale : entrez le numéro de la boîte vocale",
                "Transféré vers la messagerie vocale",
                "Échec du transfert vers la messagerie vocale\u00a0: mailbox full",
@@ -373,7 +455,29 @@ const PhoneWords kPhoneWords[] = {
                "Le central a refusé la demande\u00a0: no service",
                "Statut\u00a0: Absent",
                "Statut\u00a0: Ne pas déranger",
-               "Statut\u00a0: Lunch"}};
+               "Statut\u00a0: Lunch",
+               "La ligne 2 est libre. Ligne 1 aussi en communication\u00a0: Ext 201. 201",
+               "Ligne 2. Appel terminé. Ext 202. 202. Ligne 1. Appel établi. Ext 201. 201"},
+    PhoneWords{{"Spanish", "es_ES.UTF-8", 3082},
+               "Estado: Fuera de línea",
+               "Estado: En línea",
+               "Introduzca el número de teléfono",
+               "Teclado de marcación",
+               "Las teclas 0 a 9, * y # van al número; Escape cierra el teclado",
+               "Teclado de marcación mostrado",
+               "Teclado de marcación oculto",
+               "Conectado",
+               "Transferencia al buzón de voz: introduzca el número del buzón",
+               "Transferido al buzón de voz",
+               "No se pudo transferir al buzón de voz: mailbox full",
+               "Solicitando...",
+               "La central rechazó la solicitud: no service",
+               "Estado: Ausente",
+               "Estado: No molestar",
+               "Estado: Lunch",
+               "La línea 2 está libre. Línea 1 también conectada: Ext 201. 201",
+               "Línea 2. Llamada finalizada. Ext 202. 202. Línea 1. Llamada establecida. Ext 201. "
+               "201"}};
 
 std::string PhoneLanguage(const ::testing::TestParamInfo<PhoneWords>& info) {
     return info.param.language.name;

@@ -13,6 +13,7 @@
 #include "calls/CCallManager.h"
 #include "calls/CallTable.h"
 #include "calls/VoiceMailFile.h"
+#include "cards/CCardListCtrl.h"
 #include "cards/CHalyxWatchView.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CLabel.h"
@@ -226,21 +227,30 @@ void WholeProgram::OwnPresence(const std::string& status) {
 }
 
 void WholeProgram::OwnDialog(int state) {
-    auto dialogs = WaitSubscription(3, std::to_string(kOperator));
-    ASSERT_TRUE(dialogs.has_value());
-    json entry = {{"CallID", "7019"},
-                  {"CallGUID", "guid-7019"},
-                  {"CallType", 0},
-                  {"DlgState", state},
-                  {"Dir", 0},
-                  {"CallState", 0},
-                  {"Dur", 0},
-                  {"Remote", "\"Tia\" <sip:219@127.0.0.1>"},
-                  {"Local", "sip:200@127.0.0.1"}};
+    const std::string own = std::to_string(kOperator);
+    ReportDialogs(own, json::array({DialogOf(own, "7019", state)}));
+}
+
+json WholeProgram::DialogOf(const std::string& extension, const std::string& callId, int state,
+                            const std::string& guid, int callState) {
+    return {{"CallID", callId},
+            {"CallGUID", guid.empty() ? "guid-" + callId : guid},
+            {"CallType", 0},
+            {"DlgState", state},
+            {"Dir", 0},
+            {"CallState", callState},
+            {"Dur", 0},
+            {"Remote", "\"Tia\" <sip:219@127.0.0.1>"},
+            {"Local", "sip:" + extension + "@127.0.0.1"}};
+}
+
+void WholeProgram::ReportDialogs(const std::string& extension, const json& dialogs) {
+    auto subscription = WaitSubscription(3, extension);
+    ASSERT_TRUE(subscription.has_value()) << "no dialog subscription for " << extension;
     SendOptions options;
-    options.link = dialogs->link;
+    options.link = subscription->link;
     ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                json::array({dialogs->id, json::array({entry})}), options));
+                                json::array({subscription->id, dialogs}), options));
 }
 
 std::optional<RecordedDocument> WholeProgram::WaitSubscription(int type,
@@ -437,6 +447,11 @@ WatchedPhone* WholeProgram::Phone(const std::string& extension) const {
     CCallManager* manager = Frame().CallManager();
     HudLine* line = manager != nullptr ? manager->FindLine(0) : nullptr;
     return line != nullptr ? manager->FindLinePhone(*line, extension) : nullptr;
+}
+
+CHalyxCard* WholeProgram::CardOf(const std::string& extension) const {
+    WatchedPhone* phone = Phone(extension);
+    return phone != nullptr ? WatchView().List().FindCard(*phone) : nullptr;
 }
 
 QLabel* WholeProgram::ShownTipWindow() {

@@ -20,6 +20,7 @@
 
 class CHalyxContactsWnd;
 class CHalyxButton;
+class CHalyxCard;
 class CHalyxDialer;
 class CHalyxHistory;
 class CHalyxMessengerWnd;
@@ -117,6 +118,14 @@ protected:
     // The own telephone's dialog of Tia's (219) call 7019, which rang the telephone, in a state
     // (2 ringing, 4 talking, 3 ended), as the exchange reports it on the own dialog subscription.
     void OwnDialog(int state);
+    // One dialog of the extension's telephone with Tia (219), as the exchange reports it: the
+    // dialog's call id, its state (1 proceeding, 2 ringing, 4 talking, 3 ended), the call's GUID
+    // ("guid-" and the call id when none is named) and its call state (1 for a queue's caller).
+    static nlohmann::json DialogOf(const std::string& extension, const std::string& callId,
+                                   int state, const std::string& guid = "", int callState = 0);
+    // The exchange reports these dialogs in one notification, in order, on the extension's
+    // dialog subscription.
+    void ReportDialogs(const std::string& extension, const nlohmann::json& dialogs);
     // The console's latest subscription of that type (for that extension, when one is named),
     // waited for as WaitDocument waits. Its request names the id a notice quotes and the link a
     // notice goes on: the console opens further links for its file transfers.
@@ -163,6 +172,8 @@ protected:
     static void ClickPlay(CVoiceMailList& list, int64_t id);
     // The watched extension's phone record (null until its card exists).
     WatchedPhone* Phone(const std::string& extension) const;
+    // The extension's card (null until it exists).
+    CHalyxCard* CardOf(const std::string& extension) const;
     // Ends the console's own link (the one its subscriptions went on), not a file transfer's,
     // which may have opened after it; false when there was none to end.
     bool CloseConsoleLink();

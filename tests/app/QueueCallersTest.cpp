@@ -38,7 +38,7 @@ protected:
     }
 
     // The exchange reports count callers waiting in the queue, each talking to it (the queue
-    // plays its music), the first having waited longest.
+    // plays its music), the first having waited longest; their calls are numbered from firstCall.
     void Wait(int count) {
         const std::optional<RecordedDocument> dialogs = WaitSubscription(3, kQueue);
         ASSERT_TRUE(dialogs.has_value());
@@ -49,7 +49,7 @@ protected:
             const std::string remote = "sip:" + number + "@pbx";
             const std::string name = names[i % 4];
             calls.push_back(
-                {{"CallID", std::to_string(900000 + i)},
+                {{"CallID", std::to_string(firstCall + i)},
                  {"CallType", 0},
                  {"Dir", 0},
                  {"DlgState", 4},
@@ -90,6 +90,8 @@ protected:
     }
 
     PlacedPointer pointer;
+    // Each caller's call has a number of its own: one that has ended never comes back.
+    int firstCall = 900000;
 };
 
 // Three callers: the card showed one of them and no count. A thousand: the pop-up, opened only
@@ -143,7 +145,7 @@ TEST_F(QueueCallers, TheCardCountsTheCallersAndThePopUpReachesEachOfThem) {
         const std::optional<RecordedDocument> dialogs = WaitSubscription(3, kQueue);
         json ended = json::array();
         for (int i = 0; i < row.callers; ++i) {
-            ended.push_back({{"CallID", std::to_string(900000 + i)},
+            ended.push_back({{"CallID", std::to_string(firstCall + i)},
                              {"CallType", 0},
                              {"Dir", 0},
                              {"DlgState", 3},
@@ -157,6 +159,7 @@ TEST_F(QueueCallers, TheCardCountsTheCallersAndThePopUpReachesEachOfThem) {
         ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived", json::array({dialogs->id, ended}),
                                     options));
         ASSERT_TRUE(ProcessUntil([&] { return Phone(kQueue)->calls.empty(); }));
+        firstCall += row.callers;
     }
 }
 

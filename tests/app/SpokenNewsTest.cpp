@@ -42,8 +42,11 @@
 #include "frame/FrameMenus.h"
 #include "frame/PaneKind.h"
 #include "lists/CCallHistoryList.h"
+#include "lists/CFilteredMsgHistoryList.h"
+#include "lists/CHalyxHistoryList.h"
 #include "lists/CVoiceMailList.h"
 #include "panes/CHalyxHistory.h"
+#include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "platform/StringTable.h"
 #include "profile/RoutingConfig.h"
@@ -191,6 +194,85 @@ protected:
         Frame().OnCommand(kCmdSettingsSheet);
     }
 
+    // Chooses the pane's entry of the console's menu as the keyboard does: F10, Down to
+    // "Panes", Right into it, Down to the pane, Enter.
+    bool ChooseInPanesMenu(int kind) {
+        bool chosen = false;
+        QTimer::singleShot(0, &Frame(), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return;
+            }
+            const QString panes = QString::fromStdString(strings::Load(4112));
+            for (qsizetype i = 0;
+                 i < menu->actions().size() &&
+                 (menu->activeAction() == nullptr || menu->activeAction()->text() != panes);
+                 ++i) {
+                QTest::keyClick(menu, Qt::Key_Down);
+            }
+            QTest::keyClick(menu, Qt::Key_Right);
+            auto* entries = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (entries == nullptr || entries == menu) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            for (qsizetype i = 0; i < entries->actions().size() &&
+                                  (entries->activeAction() == nullptr ||
+                                   entries->activeAction()->data().toInt() != kCmdPaneFirst + kind);
+                 ++i) {
+                QTest::keyClick(entries, Qt::Key_Down);
+            }
+            chosen = entries->activeAction() != nullptr &&
+                     entries->activeAction()->data().toInt() == kCmdPaneFirst + kind;
+            QTest::keyClick(entries, chosen ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        QWidget* keyboard = QApplication::focusWidget();
+        QTest::keyClick(keyboard != nullptr ? keyboard : &Frame(), Qt::Key_F10);
+        return ProcessUntil([&] { return chosen; });
+    }
+    // The open pane, or the card area, that holds the frame's keyboard; null for none. The
+    // frame's own: a menu that closes leaves no window active here.
+    QWidget* AreaWithKeyboard() {
+        QWidget* focus = Frame().focusWidget();
+        if (focus == nullptr || !focus->isVisible()) {
+            return nullptr;
+        }
+        for (int kind = 0; kind < kPaneKindCount; ++kind) {
+            QWidget* pane = Frame().FindPaneByIndex(kind);
+            if (pane != nullptr && pane->isVisible() && pane->isAncestorOf(focus)) {
+                return pane;
+            }
+        }
+        QWidget* cards = &WatchView();
+        return cards->isAncestorOf(focus) || cards == focus ? cards : nullptr;
+    }
+    // A call from remote ("\"Name\" <sip:number@host>") rings at the watched extension, whose
+    // card shows it, with shown among its words, whether or not a reader is told.
+    void RingAt(const std::string& extension, const std::string& remote, const std::string& shown) {
+        const std::optional<RecordedDocument> dialogs = WaitSubscription(3, extension);
+        ASSERT_TRUE(dialogs.has_value());
+        json entry = FloristRingsAt202();
+        entry["CallID"] = "51" + extension;
+        entry["Remote"] = remote;
+        entry["Local"] = "sip:" + extension + "@127.0.0.1";
+        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                    json::array({dialogs->id, json::array({entry})}),
+                                    OnLinkOf(dialogs)));
+        ASSERT_TRUE(ProcessUntil([&] {
+            return std::any_of(heard.begin(), heard.end(), [&](const BridgeNotice& notice) {
+                return notice.type == QAccessible::DescriptionChanged &&
+                       notice.description.contains(QString::fromStdString(shown));
+            });
+        })) << "the card did not take the call of "
+            << shown;
+    }
+    // The console signed in to the exchange, in the language.
+    void StartSignedIn(const Language& language) {
+        localeName = language.locale;
+        StartExchange();
+        StartConsole();
+        SignIn();
+    }
     SendOptions OnLinkOf(const std::optional<RecordedDocument>& subscription) {
         SendOptions options;
         options.link = subscription->link;
@@ -215,6 +297,18 @@ requires requires(const Words& words) {
 void PrintTo(const Words& words, std::ostream* out) {
     PrintTo(words.language, out);
 }
+
+// The test list names a case of one language by its language.
+template <typename Words>
+std::string NamedByLanguage(const ::testing::TestParamInfo<Words>& info) {
+    return info.param.language.name;
+}
+
+// One notice a reader hears, in a language.
+struct OneNotice {
+    Language language;
+    const char* words;
+};
 
 TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     StartExchange(LegsAsTheExchangeRunsThem());
@@ -410,22 +504,7 @@ TEST_F(SpokenNews, ARingingExtensionIsNotToldOverAnOpenDialogOrMenu) {
     SignIn();
     // A call rings at extension; the card takes it whether or not it is told.
     const auto rings = [&](const std::string& extension, const std::string& caller) {
-        const std::optional<RecordedDocument> dialogs = WaitSubscription(3, extension);
-        ASSERT_TRUE(dialogs.has_value());
-        json entry = FloristRingsAt202();
-        entry["CallID"] = "51" + extension;
-        entry["Remote"] = "\"" + caller + "\" <sip:0698765432@127.0.0.1>";
-        entry["Local"] = "sip:" + extension + "@127.0.0.1";
-        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                    json::array({dialogs->id, json::array({entry})}),
-                                    OnLinkOf(dialogs)));
-        ASSERT_TRUE(ProcessUntil([&] {
-            return std::any_of(heard.begin(), heard.end(), [&](const BridgeNotice& notice) {
-                return notice.type == QAccessible::DescriptionChanged &&
-                       notice.description.contains(QString::fromStdString(caller));
-            });
-        })) << "the card did not take the call of "
-            << caller;
+        RingAt(extension, "\"" + caller + "\" <sip:0698765432@127.0.0.1>", caller);
     };
     QMessageBox box(QMessageBox::Question, "Halyx Console", "Delete?",
                     QMessageBox::Yes | QMessageBox::No, &Frame());
@@ -465,6 +544,42 @@ TEST_F(SpokenNews, ARingingExtensionIsNotToldOverAnOpenDialogOrMenu) {
         rings(row.told, std::string("Caller at ") + row.told);
         EXPECT_TRUE(SpeaksWithin({row.told, "Ringing", QString("Caller at ") + row.told}))
             << SpokenList();
+    }
+}
+
+// A call the operator places to a watched extension rings its card with her as the party: the
+// phone pane tells that call, and the card's ringing is no news of its own; another caller's
+// ringing at a watched extension is.
+TEST_F(SpokenNews, ACallShePlacesToAWatchedExtensionIsNotToldByItsCard) {
+    StartExchange(LegsAsTheExchangeRunsThem());
+    StartConsole({"201", "202"});
+    SignIn();
+    OwnPresence("Online");
+    ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
+    ShowAndActivate(Frame());
+    Dialer().setFocus();
+    TypeDigits("201");
+    Press(Qt::Key_Return);
+    ASSERT_FALSE(PlacedCall("tel:201").empty());
+    struct Ringing {
+        const char* extension;
+        const char* remote;
+        const char* party;  // as the card then shows it
+        bool told;
+    };
+    const Ringing rings[] = {{"201", "\"Operator\" <sip:200@127.0.0.1>", "Operator", false},
+                             {"202", "\"Florist\" <sip:0698765432@127.0.0.1>", "Florist", true}};
+    for (const Ringing& ring : rings) {
+        SCOPED_TRACE(ring.party);
+        heard.clear();
+        RingAt(ring.extension, ring.remote, ring.party);
+        QCoreApplication::processEvents();
+        const std::vector<QString> spoken = Spoken();
+        const bool told = std::any_of(spoken.begin(), spoken.end(), [&](const QString& words) {
+            return words.startsWith(QString::fromUtf8(ring.extension)) &&
+                   words.contains(QString::fromUtf8(ring.party));
+        });
+        EXPECT_EQ(told, ring.told) << SpokenList();
     }
 }
 
@@ -530,7 +645,7 @@ struct WizardWords {
     Language language;
     const char* secure;
     const char* available;
-    // What a row's name says of its tick: watched, not watched.
+    // What a notice says of a row's new tick: watched, not watched.
     const char* watched;
     const char* notWatched;
     // Among the summary's words, the count of the extensions ticked (202 alone): the operator's
@@ -615,6 +730,18 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         heard.clear();
         sheet.PressNext();
         page();
+        // The extensions page says what to do first in its line, which a reader reads with the
+        // page the keyboard enters: once, no notice says it again.
+        QCoreApplication::processEvents();
+        const QString instruction = Resources::String(2735);
+        std::vector<QString> entering = Spoken();
+        for (const QString& read : DialogReading(*sheet.GetActivePage())) {
+            entering.push_back(read);
+        }
+        EXPECT_EQ(std::count_if(entering.begin(), entering.end(),
+                                [&](const QString& text) { return text.contains(instruction); }),
+                  1)
+            << instruction.toStdString() << " in" << SpokenList() << "\n and the page's reading";
 
         // The download's outcome is spoken while the focus stays where it was.
         auto* download = qobject_cast<CPropPageDownloadWatchExt*>(sheet.GetActivePage());
@@ -667,12 +794,13 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
                             notice.name.contains("202"));
         }
         EXPECT_TRUE(told) << "no state change of the row";
-        // A reader speaks no tick of a row of Qt's lists: the row's name says it, and a notice
-        // speaks the row with its new tick.
+        // The row's first cell is a tick box to a reader, named by the number alone: a reader
+        // tells its state; a notice speaks the row with its new tick.
         const QString tick =
             QString::fromUtf8(cell->state().checked ? words.watched : words.notWatched);
-        EXPECT_TRUE(cell->text(QAccessible::Name).endsWith(", " + tick))
-            << cell->text(QAccessible::Name).toStdString();
+        EXPECT_EQ(cell->text(QAccessible::Name), "202");
+        ASSERT_NE(cell->actionInterface(), nullptr);
+        EXPECT_EQ(cell->actionInterface()->actionNames(), QStringList{"toggle"});
         EXPECT_TRUE(SpeaksWithin({"202 Bob", "| " + tick})) << SpokenList();
         // Heard as the row and its tick alone: the wizard's title and count of extensions came
         // before every tick.
@@ -1487,6 +1615,72 @@ TEST_P(SpokenAddDialog, TheAddDialogIsInTheOperatorsLanguageAndATickIsHeardAsIts
     EXPECT_EQ(cards.toLower().toStdString(), watchedPageLine.toLower().toStdString());
 }
 
+// A row with a tick box says what it is to a reader that asks: its first cell can be checked, and
+// offers the toggle a reader looks for on a cell to tell it as a tick box, which ticks the row as
+// Space does; the watched list's rows, without boxes, are plain rows.
+TEST_P(SpokenAddDialog, ATickRowSaysItCanBeCheckedAndAReadersToggleTicksIt) {
+    StartSignedIn(GetParam().language);
+    HUDExtension offered;
+    offered.extension = "218";
+    offered.name = "Ext 218";
+    offered.type = 1;
+    app->GetProfile()->GetConfig()->GetHudConfig().hudExtensions.push_back(offered);
+    const auto cellAt = [&](CListCtrl_SortItems& list, int row, int column) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list);
+        QAccessibleTableInterface* table = face != nullptr ? face->tableInterface() : nullptr;
+        return table != nullptr ? table->cellAt(row, column) : nullptr;
+    };
+    bool looked = false;
+    const auto add = [&](QDialog& dialog) {
+        ShowAndActivate(dialog);
+        auto* list = dialog.findChild<CListCtrl_SortItems*>("extensionList");
+        auto* addButton = dialog.findChild<QPushButton*>("add");
+        if (list == nullptr || addButton == nullptr) {
+            ADD_FAILURE() << "no list or Add";
+            return;
+        }
+        ProcessUntil([&] { return cellAt(*list, 0, 0) != nullptr; });
+        QAccessibleInterface* tick = cellAt(*list, 0, 0);
+        QAccessibleInterface* name = cellAt(*list, 0, 1);
+        if (tick == nullptr || name == nullptr) {
+            ADD_FAILURE() << "no cells";
+            return;
+        }
+        EXPECT_TRUE(tick->state().checkable);
+        EXPECT_FALSE(tick->state().checked);
+        QAccessibleActionInterface* action = tick->actionInterface();
+        EXPECT_NE(action, nullptr);
+        EXPECT_FALSE(name->state().checkable);
+        EXPECT_EQ(name->actionInterface(), nullptr);
+        EXPECT_EQ(name->text(QAccessible::Name), "Ext 218");
+        if (action != nullptr) {
+            EXPECT_EQ(action->actionNames(), QStringList{"toggle"});
+            heard.clear();
+            action->doAction("toggle");
+            EXPECT_TRUE(list->GetCheck(0));
+            EXPECT_TRUE(tick->state().checked);
+            EXPECT_TRUE(addButton->isEnabled()) << "the reader's tick left Add greyed";
+            EXPECT_TRUE(SpeaksWithin({"218 Ext 218 | " + QString::fromUtf8(GetParam().watched)}))
+                << SpokenList();
+        }
+        looked = true;
+        addButton->click();
+    };
+    OnSettingsPage("watchedPage", add, [&](CPropertySheet& sheet) {
+        auto* addButton = sheet.findChild<QPushButton*>("addWatched");
+        auto* watched = sheet.findChild<CListCtrl_SortItems*>("watchedList");
+        ASSERT_TRUE(addButton != nullptr && watched != nullptr);
+        const int before = watched->RowCount();
+        addButton->click();
+        EXPECT_EQ(watched->RowCount(), before + 1) << "the ticked row was not added";
+        QAccessibleInterface* plain = cellAt(*watched, 0, 0);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_FALSE(plain->state().checkable);
+        EXPECT_EQ(plain->actionInterface(), nullptr);
+    });
+    EXPECT_TRUE(looked);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Languages, SpokenAddDialog,
     ::testing::Values(
@@ -1620,61 +1814,7 @@ struct PaneClosedWords {
     const char* historyClosed;
     const char* phoneClosed;
 };
-class SpokenPaneClosed : public SpokenIn<PaneClosedWords> {
-protected:
-    // Chooses the pane's entry of the console's menu as the keyboard does: F10, Down to
-    // "Panes", Right into it, Down to the pane, Enter.
-    bool ChooseInPanesMenu(int kind) {
-        bool chosen = false;
-        QTimer::singleShot(0, &Frame(), [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr) {
-                return;
-            }
-            const QString panes = QString::fromStdString(strings::Load(4112));
-            for (qsizetype i = 0;
-                 i < menu->actions().size() &&
-                 (menu->activeAction() == nullptr || menu->activeAction()->text() != panes);
-                 ++i) {
-                QTest::keyClick(menu, Qt::Key_Down);
-            }
-            QTest::keyClick(menu, Qt::Key_Right);
-            auto* entries = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (entries == nullptr || entries == menu) {
-                QTest::keyClick(menu, Qt::Key_Escape);
-                return;
-            }
-            for (qsizetype i = 0; i < entries->actions().size() &&
-                                  (entries->activeAction() == nullptr ||
-                                   entries->activeAction()->data().toInt() != kCmdPaneFirst + kind);
-                 ++i) {
-                QTest::keyClick(entries, Qt::Key_Down);
-            }
-            chosen = entries->activeAction() != nullptr &&
-                     entries->activeAction()->data().toInt() == kCmdPaneFirst + kind;
-            QTest::keyClick(entries, chosen ? Qt::Key_Return : Qt::Key_Escape);
-        });
-        QWidget* keyboard = QApplication::focusWidget();
-        QTest::keyClick(keyboard != nullptr ? keyboard : &Frame(), Qt::Key_F10);
-        return ProcessUntil([&] { return chosen; });
-    }
-    // The open pane, or the card area, that holds the frame's keyboard; null for none. The
-    // frame's own: a menu that closes leaves no window active here.
-    QWidget* AreaWithKeyboard() {
-        QWidget* focus = Frame().focusWidget();
-        if (focus == nullptr || !focus->isVisible()) {
-            return nullptr;
-        }
-        for (int kind = 0; kind < kPaneKindCount; ++kind) {
-            QWidget* pane = Frame().FindPaneByIndex(kind);
-            if (pane != nullptr && pane->isVisible() && pane->isAncestorOf(focus)) {
-                return pane;
-            }
-        }
-        QWidget* cards = &WatchView();
-        return cards->isAncestorOf(focus) || cards == focus ? cards : nullptr;
-    }
-};
+class SpokenPaneClosed : public SpokenIn<PaneClosedWords> {};
 
 TEST_P(SpokenPaneClosed, APaneClosedFromThePanesMenuIsToldAndTheKeyboardGoesOnToTheNextPane) {
     const PaneClosedWords& words = GetParam();
@@ -1731,6 +1871,196 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneClosed,
                          [](const ::testing::TestParamInfo<PaneClosedWords>& info) {
                              return std::string(info.param.language.name);
                          });
+
+// The contacts pane chosen from the console's menu takes the keyboard and says once why it has
+// nothing to search (no address book here).
+class SpokenPaneOpened : public SpokenIn<OneNotice> {};
+
+TEST_P(SpokenPaneOpened, TheContactsPaneChosenFromTheMenuSaysItsNoticeOnce) {
+    StartSignedIn(GetParam().language);
+    // The phone pane alone beside the cards, as the operator left it.
+    for (int kind : {kPaneVoicemail, kPaneHistory, kPaneSendIm}) {
+        Frame().ShowPane(kind, false);
+    }
+    ShowAndActivate(Frame());
+    ASSERT_EQ(Frame().CountOpenPanes(), 1);
+    // From the cards, where the keyboard comes back to as the menu closes.
+    for (int press = 0; press < 3 && AreaWithKeyboard() != &WatchView(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    }
+    ASSERT_EQ(AreaWithKeyboard(), &WatchView());
+    heard.clear();
+    ASSERT_TRUE(ChooseInPanesMenu(kPaneContacts));
+    QWidget* contacts = Frame().FindPaneByIndex(kPaneContacts);
+    ASSERT_TRUE(ProcessUntil([&] { return contacts != nullptr && contacts->isVisible(); }));
+    const QString notice = QString::fromUtf8(GetParam().words);
+    EXPECT_TRUE(SpeaksWithin({notice})) << SpokenList();
+    EXPECT_TRUE(ProcessUntil([&] { return AreaWithKeyboard() == contacts; }));
+    // Whatever else the opening has queued is done before the count.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SpokenWith(notice), 1) << SpokenList();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenPaneOpened,
+    ::testing::Values(
+        OneNotice{{"English", "en_US.UTF-8", 1033}, "No address book is available on this system."},
+        OneNotice{{"Spanish", "es_ES.UTF-8", 3082},
+                  "No hay ninguna libreta de direcciones disponible en este sistema."}),
+    NamedByLanguage<OneNotice>);
+
+// Return in the add dialog's list, with rows ticked, adds them as Add does (the dialog's default
+// button, Cancel, would drop the ticks), and the keyboard comes back to the settings when the
+// dialog closes, though no window manager hands their window back; with nothing ticked Return
+// closes the dialog as Cancel does.
+TEST_P(SpokenWatchedAdded, ReturnInTheAddListAddsTheTickedRowsAndTheKeyboardComesBack) {
+    const WatchedAddedWords& words = GetParam();
+    StartSignedIn(GetParam().language);
+    HUDExtension offered;
+    offered.extension = "213";
+    offered.name = "Ida James";
+    offered.type = 1;
+    app->GetProfile()->GetConfig()->GetHudConfig().hudExtensions.push_back(offered);
+    bool tick = true;
+    int shown = 0;
+    // The dialog runs as the program runs it; the operator ticks the row with Space (or not)
+    // and presses Return in the list.
+    const auto add = [&](QDialog& dialog) {
+        QTimer keys;
+        keys.setInterval(10);
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            auto* list = dialog.findChild<CListCtrl_SortItems*>("extensionList");
+            if (QApplication::activeModalWidget() != &dialog || list == nullptr ||
+                !dialog.isVisible()) {
+                return;
+            }
+            keys.stop();
+            ++shown;
+            list->setFocus();
+            list->SetSelectionMark(0);
+            if (tick) {
+                QTest::keyClick(list, Qt::Key_Space);
+            }
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        keys.start();
+        dialog.exec();
+    };
+    OnSettingsPage("watchedPage", add, [&](CPropertySheet& sheet) {
+        auto* addButton = sheet.findChild<QPushButton*>("addWatched");
+        auto* watched = sheet.findChild<CListCtrl_SortItems*>("watchedList");
+        ASSERT_TRUE(addButton != nullptr && watched != nullptr);
+        const int before = watched->RowCount();
+        for (const bool ticked : {true, false}) {
+            SCOPED_TRACE(ticked ? "ticked" : "nothing ticked");
+            tick = ticked;
+            ShowAndActivate(sheet);
+            addButton->setFocus();
+            heard.clear();
+            QTest::keyClick(addButton, Qt::Key_Space);
+            // Back in the settings, the keyboard where the add left it: the list that shows what
+            // came, or the Add button that opened the dialog.
+            QWidget* back = ticked ? static_cast<QWidget*>(watched) : addButton;
+            EXPECT_TRUE(ProcessUntil([&] {
+                return QApplication::activeWindow() == &sheet &&
+                       QApplication::focusWidget() == back;
+            })) << (QApplication::focusWidget() != nullptr
+                        ? QApplication::focusWidget()->objectName().toStdString()
+                        : std::string("no focus"));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(SpokenWith(QString::fromUtf8(words.one)), ticked ? 1 : 0) << SpokenList();
+            EXPECT_EQ(watched->RowCount(), before + 1);
+        }
+    });
+    EXPECT_EQ(shown, 2);
+}
+
+// OK in the settings says once that they were saved, back in the console's window; Cancel says
+// nothing.
+using SpokenSettingsSaved = SpokenIn<OneNotice>;
+
+TEST_P(SpokenSettingsSaved, OkSaysTheSettingsWereSavedAndCancelSaysNothing) {
+    StartSignedIn(GetParam().language);
+    const QString saved = QString::fromUtf8(GetParam().words);
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "OK" : "Cancel");
+        const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
+            auto* sheet = qobject_cast<CPropertySheet*>(&shown);
+            if (sheet == nullptr) {
+                return shown.result();
+            }
+            ShowAndActivate(*sheet);
+            heard.clear();
+            // Return is the sheet's OK, Escape its Cancel, wherever the keyboard is in it.
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+            EXPECT_TRUE(ProcessUntil([&] { return !sheet->isVisible() && !sheet->IsSaving(); }));
+            EXPECT_EQ(SpokenWith(saved), 0) << "told before the sheet closed: " << SpokenList();
+            return sheet->result();
+        });
+        Frame().OnCommand(kCmdSettingsSheet);
+        if (key == Qt::Key_Return) {
+            EXPECT_TRUE(SpeaksWithin({saved})) << SpokenList();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(SpokenWith(saved), key == Qt::Key_Return ? 1 : 0) << SpokenList();
+        ExpectNoticesOutsideDialogs();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenSettingsSaved,
+    ::testing::Values(OneNotice{{"English", "en_US.UTF-8", 1033}, "Settings saved."},
+                      OneNotice{{"Spanish", "es_ES.UTF-8", 3082}, "Configuración guardada."}),
+    NamedByLanguage<OneNotice>);
+
+// Delete in a conversation takes the message away and says so; the keyboard stays on the
+// conversation, on the message after it.
+using SpokenMessageDeleted = SpokenIn<OneNotice>;
+
+TEST_P(SpokenMessageDeleted, DeleteInTheConversationSaysTheMessageWent) {
+    StartSignedIn(GetParam().language);
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    for (const auto& [body, id] : {std::pair{"first", "6001"}, std::pair{"second", "6002"}}) {
+        ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", body, id),
+                                    OnLinkOf(records)));
+    }
+    // All the messages list each party's conversation once.
+    CHalyxHistoryList& all = *Messenger().MessageList();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return app->GetProfile()->GetHistoryManager()->GetMessages().size() == 2 &&
+               !all.Rows().empty();
+    }));
+    ShowAndActivate(Frame());
+    all.setFocus(Qt::TabFocusReason);
+    all.SelectRow(all.Rows().front().id);
+    QTest::keyClick(&all, Qt::Key_Return);
+    CFilteredMsgHistoryList& party = *Messenger().PartyList();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return Messenger().ListSlideQueue().empty() && party.isVisible() &&
+               party.Rows().size() == 2;
+    })) << "Return opened no conversation";
+    party.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&party, Qt::Key_Home);
+    ASSERT_TRUE(party.Selected().has_value());
+    const int64_t next = party.Rows()[1].id;
+    heard.clear();
+    QTest::keyClick(&party, Qt::Key_Delete);
+    const QString deleted = QString::fromUtf8(GetParam().words);
+    EXPECT_TRUE(SpeaksWithin({deleted})) << SpokenList();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SpokenWith(deleted), 1) << SpokenList();
+    EXPECT_TRUE(ProcessUntil([&] { return party.Rows().size() == 1; }));
+    EXPECT_EQ(party.Selected(), std::optional<int64_t>(next));
+    EXPECT_TRUE(party.hasFocus());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenMessageDeleted,
+    ::testing::Values(OneNotice{{"English", "en_US.UTF-8", 1033}, "Message deleted."},
+                      OneNotice{{"French", "fr_FR.UTF-8", 1036}, "Message supprimé."}),
+    NamedByLanguage<OneNotice>);
 
 // A routing rule's row is read cell by cell, each cell named by its column's title; a rule the
 // New dialog added is told once, with the keyboard on its row.

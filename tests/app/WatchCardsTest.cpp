@@ -33,8 +33,7 @@ class WatchCards : public WholeProgram {
 protected:
     CCardListCtrl& List() const { return WatchView().List(); }
     CHalyxCard& Card(const std::string& number) const {
-        WatchedPhone* phone = Phone(number);
-        CHalyxCard* card = phone != nullptr ? List().FindCard(*phone) : nullptr;
+        CHalyxCard* card = CardOf(number);
         EXPECT_NE(card, nullptr) << number;
         return *card;
     }

@@ -15,9 +15,10 @@ int64_t WatchNow() {
 class WatchEventsTest : public ::testing::Test {
 protected:
     static DialogInfo Dialog(uint64_t callId, int state, int callState = 1, int dur = 0,
-                             int event = 7) {
+                             int event = 7, const std::string& guid = "") {
         DialogInfo info;
         info.callId = callId;
+        info.callGuid = guid;
         info.dlgState = state;
         info.callState = callState;
         info.dur = dur;
@@ -71,6 +72,50 @@ TEST_F(WatchEventsTest, DialogSequencesMoveCallsAndLineState) {
          0,
          {{Dialog(11, 4), 1, kPhoneOffHook, kPhoneOffHook},
           {Dialog(12, 1), 2, kPhoneOffHook, kPhoneOffHook}}},
+        // A call's state never goes back: what comes late leaves the call where it has come.
+        {"ringing after talking, trying after ringing",
+         1,
+         0,
+         {{Dialog(13, 2), 1, kPhoneRing, kPhoneRing},
+          {Dialog(13, 0), 1, kPhoneRing, kPhoneRing},
+          {Dialog(13, 4), 1, kPhoneOffHook, kPhoneOffHook},
+          {Dialog(13, 2), 1, kPhoneOffHook, kPhoneOffHook},
+          {Dialog(13, 1), 1, kPhoneOffHook, kPhoneOffHook}}},
+        {"anything after the end",
+         1,
+         0,
+         {{Dialog(14, 4), 1, kPhoneOffHook, kPhoneOffHook},
+          {Dialog(14, 3), 0, kPhoneIdle, -1},
+          {Dialog(14, 4), 0, kPhoneIdle, -1},
+          {Dialog(14, 2), 0, kPhoneIdle, -1},
+          {Dialog(14, 0), 0, kPhoneIdle, -1}}},
+        {"a repeated busy end of a call that ended before",
+         1,
+         0,
+         {{Dialog(15, 4), 1, kPhoneOffHook, kPhoneOffHook},
+          {Dialog(15, 3), 0, kPhoneIdle, -1},
+          {Dialog(15, 3, 1, 0, 4), 0, kPhoneIdle, -1}}},
+        {"a state without a place leaves where the call has come",
+         1,
+         0,
+         {{Dialog(16, 4), 1, kPhoneOffHook, kPhoneOffHook},
+          {Dialog(16, 5), 1, kPhoneOffHook, kPhoneOffHook},
+          {Dialog(16, 2), 1, kPhoneOffHook, kPhoneOffHook}}},
+        {"the next call on the line after the end, or the same dialog id in a new call",
+         1,
+         0,
+         {{Dialog(17, 4, 1, 0, 7, "a"), 1, kPhoneOffHook, kPhoneOffHook},
+          {Dialog(17, 3, 1, 0, 7, "a"), 0, kPhoneIdle, -1},
+          {Dialog(18, 2, 1, 0, 7, "b"), 1, kPhoneRing, kPhoneRing},
+          {Dialog(17, 2, 1, 0, 7, "c"), 2, kPhoneRing, kPhoneRing}}},
+        {"one call's end leaves the others",
+         1,
+         0,
+         {{Dialog(19, 4), 1, kPhoneOffHook, kPhoneOffHook},
+          {Dialog(20, 4), 2, kPhoneOffHook, kPhoneOffHook},
+          {Dialog(20, 3), 1, kPhoneOffHook, kPhoneOffHook},
+          {Dialog(20, 4), 1, kPhoneOffHook, kPhoneOffHook},
+          {Dialog(19, 2), 1, kPhoneOffHook, kPhoneOffHook}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -99,6 +144,11 @@ TEST_F(WatchEventsTest, ConfirmedDurationSetsTalkStartOnceAndNameIsDecoded) {
     EXPECT_EQ(phone.calls.front().talkStart, 1000 - 30);
     EXPECT_EQ(phone.calls.front().displayName, "Ann & Bob");
     ApplyDialogInfo(phone, "200", Dialog(5, 4, 1, 5), nullptr, WatchNow());
+    EXPECT_EQ(phone.calls.front().talkStart, 1000 - 30);
+    // A late ringing between two reports of the talk leaves its start as it was.
+    EXPECT_FALSE(ApplyDialogInfo(phone, "200", Dialog(5, 2), nullptr, WatchNow() + 60));
+    EXPECT_TRUE(ApplyDialogInfo(phone, "200", Dialog(5, 4, 1, 0), nullptr, WatchNow() + 70));
+    EXPECT_EQ(phone.calls.front().state, kPhoneOffHook);
     EXPECT_EQ(phone.calls.front().talkStart, 1000 - 30);
 }
 

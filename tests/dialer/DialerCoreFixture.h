@@ -69,7 +69,7 @@ public:
     void SelectAllAddress() override { ++selections; }
     void KillReconnectTimer() override { ++reconnectKills; }
     void OnNewVoiceMail(const std::string& text) override { newVoiceMail.push_back(text); }
-    void TellCallAside(const std::string& status, const std::string& name,
+    void TellCallAside(int32_t /*line*/, const std::string& status, const std::string& name,
                        const std::string& number) override {
         ended.push_back(status + " " + name + " " + number);
     }

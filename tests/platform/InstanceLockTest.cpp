@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/InstanceLock.h"
@@ -109,17 +110,79 @@ TEST_F(LockFolder, AReadOnlyFolderStillHasOneHolderAtATime) {
     std::filesystem::create_directories(fresh);
     InstanceLock(InstanceLock::PathFor(used, "QUORVELHALYX_APPLICATION")).Acquire();
     ASSERT_TRUE(disk.MakeReadOnly()) << disk.Error();
-    for (const std::string& profile : {used, fresh}) {
-        SCOPED_TRACE(profile);
-        const std::string path = InstanceLock::PathFor(profile, "QUORVELHALYX_APPLICATION");
-        InstanceLock first(path);
-        ASSERT_EQ(InstanceLock::Result::Taken, first.Acquire()) << first.Error();
-        InstanceLock second(path);
-        EXPECT_EQ(InstanceLock::Result::HeldElsewhere, second.Acquire());
-        EXPECT_FALSE(first.WriteNote("nowhere to write"));
-        first.Release();
-        EXPECT_EQ(InstanceLock::Result::Taken, second.Acquire());
+    for (const InstanceLock::Holds holds :
+         {InstanceLock::Holds::File, InstanceLock::Holds::Folder}) {
+        for (const std::string& profile : {used, fresh}) {
+            SCOPED_TRACE(profile + (holds == InstanceLock::Holds::File ? ", file" : ", folder"));
+            const std::string path = InstanceLock::PathFor(profile, "QUORVELHALYX_APPLICATION");
+            InstanceLock first(path, holds);
+            ASSERT_EQ(InstanceLock::Result::Taken, first.Acquire()) << first.Error();
+            InstanceLock second(path, holds);
+            EXPECT_EQ(InstanceLock::Result::HeldElsewhere, second.Acquire());
+            EXPECT_FALSE(first.WriteNote("nowhere to write"));
+            first.Release();
+            EXPECT_EQ(InstanceLock::Result::Taken, second.Acquire());
+        }
     }
+}
+
+// The console's marker is held on its folder: whatever a copy of the profile does to the marker's
+// file (a copy tool writes a new one and renames it over the old, a cleaner deletes it, cp writes
+// over it in place), the marker stays held until its holder lets it go.
+TEST_F(LockFolder, AMarkerHeldOnItsFolderOutlastsWhateverBecomesOfItsFile) {
+    struct Row {
+        const char* what;
+        std::function<void(const std::string& path)> replace;
+    };
+    const Row rows[] = {
+        {"a copy renamed over it",
+         [](const std::string& path) {
+             std::ofstream(path + ".tmp") << "/run/user/1000/elsewhere.socket\n";
+             std::filesystem::rename(path + ".tmp", path);
+         }},
+        {"deleted", [](const std::string& path) { std::filesystem::remove(path); }},
+        {"written over in place",
+         [](const std::string& path) { std::ofstream(path, std::ios::trunc) << "copied\n"; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = InstanceLock::PathFor(folder, "QUORVELHALYX_APPLICATION");
+        InstanceLock first(path, InstanceLock::Holds::Folder);
+        ASSERT_EQ(InstanceLock::Result::Taken, first.Acquire()) << first.Error();
+        ASSERT_TRUE(first.WriteNote("/run/user/1000/halyx.socket\n"));
+        row.replace(path);
+        InstanceLock second(path, InstanceLock::Holds::Folder);
+        EXPECT_EQ(InstanceLock::Result::HeldElsewhere, second.Acquire());
+        EXPECT_FALSE(second.IsHeld());
+        first.Release();
+        EXPECT_EQ(InstanceLock::Result::Taken, second.Acquire()) << second.Error();
+        second.Release();
+    }
+}
+
+// A holder of the file alone (a console that locks no folder) holds the marker for one that
+// locks the folder too, and the reverse; a link under the marker's name is not followed by the
+// folder's holder either.
+TEST_F(LockFolder, TheFoldersHolderAndTheFilesHolderExcludeEachOther) {
+    const std::string path = InstanceLock::PathFor(folder, "QUORVELHALYX_APPLICATION");
+    {
+        InstanceLock fileOnly(path);
+        ASSERT_EQ(InstanceLock::Result::Taken, fileOnly.Acquire());
+        InstanceLock byFolder(path, InstanceLock::Holds::Folder);
+        EXPECT_EQ(InstanceLock::Result::HeldElsewhere, byFolder.Acquire());
+    }
+    {
+        InstanceLock byFolder(path, InstanceLock::Holds::Folder);
+        ASSERT_EQ(InstanceLock::Result::Taken, byFolder.Acquire());
+        InstanceLock fileOnly(path);
+        EXPECT_EQ(InstanceLock::Result::HeldElsewhere, fileOnly.Acquire());
+    }
+    std::filesystem::remove(path);
+    ASSERT_EQ(0, symlink((folder + "/elsewhere").c_str(), path.c_str()));
+    InstanceLock byFolder(path, InstanceLock::Holds::Folder);
+    EXPECT_EQ(InstanceLock::Result::Unusable, byFolder.Acquire());
+    EXPECT_FALSE(byFolder.IsHeld());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/elsewhere"));
 }
 
 TEST_F(LockFolder, TheHoldersNoteIsReadByWhoeverFindsTheMarkerHeld) {

@@ -186,6 +186,41 @@ TEST_F(ConsoleFolders, OneProfileRunsOneConsoleWhateverItsRuntimeFolder) {
     EXPECT_EQ(kExitSuccess, third.ExitInstance());
 }
 
+// A copy tool at work on the profile while a console runs on it replaces the marker's file (rsync
+// writes a new one and renames it over the old; a cleaner deletes it): a second start still finds
+// the profile held and runs no second console on it.
+TEST_F(ConsoleFolders, AMarkerFileACopyReplacedStillHoldsTheProfile) {
+    struct Row {
+        const char* what;
+        std::function<void(const std::string& marker)> replace;
+    };
+    const Row rows[] = {
+        {"a copy of it renamed over it",
+         [](const std::string& marker) {
+             std::ofstream(marker + ".tmp") << "";
+             std::filesystem::rename(marker + ".tmp", marker);
+         }},
+        {"deleted", [](const std::string& marker) { std::filesystem::remove(marker); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        messages.clear();
+        CHalyxApp first(MakeSetup());
+        ASSERT_TRUE(first.InitInstance());
+        const std::string marker =
+            MakeSetup().appDataFolder + CHalyxApp::kInstanceMarker + std::string(".lock");
+        ASSERT_TRUE(std::filesystem::exists(marker));
+        row.replace(marker);
+
+        CHalyxApp second(MakeSetup());
+        EXPECT_FALSE(second.InitInstance());
+        EXPECT_EQ(nullptr, second.GetProfile()) << "a second console opened the profile";
+        EXPECT_EQ(std::vector<std::string>{"Another instance is already running"}, messages);
+        EXPECT_EQ(kExitAlreadyRunning, second.ExitInstance());
+        EXPECT_EQ(kExitSuccess, first.ExitInstance());
+    }
+}
+
 TEST_F(ConsoleFolders, NoSecondStartReachesAConsoleBeforeItsWindowCanTakeTheNumber) {
     // Start-up ends after the profile: no window ever takes a number here, so a second start
     // must not be told that its number was taken.

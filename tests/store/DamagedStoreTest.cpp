@@ -220,10 +220,11 @@ TEST_F(DamagedProfile, AStoreThatCannotBeReadIsKeptAsideToldAndStartedAfresh) {
     }
 }
 
-// A crash left a hot journal whose record is noise beside a sound history.db: playing it back
-// damages the calls table while the header and the schema still read. The damaged history is
-// kept aside and told like any unreadable store, never shown; the next start finds the fresh one
-// and has nothing more to tell.
+// A crash in the middle of a write left history.db's own journal, and the disk garbled one of its
+// records: playing it back, as the console plays back its own journal, damages the calls table
+// while the header and the schema still read. The damaged history is kept aside and told like
+// any unreadable store, never shown; the next start finds the fresh one and has nothing more to
+// tell.
 TEST_F(DamagedProfile, AHistoryDamagedByItsHotJournalIsKeptAsideAndTold) {
     const std::string file = Folder() + "history.db";
     uint32_t callsPage = 0;
@@ -234,7 +235,8 @@ TEST_F(DamagedProfile, AHistoryDamagedByItsHotJournalIsKeptAsideAndTold) {
         ASSERT_TRUE(q.FetchRow());
         callsPage = static_cast<uint32_t>(q.GetColumnInt("rootpage"));
     }
-    WriteGarbledHotJournal(file, callsPage, 4242);
+    ASSERT_TRUE(CutShort(file, "UPDATE calls SET duration = duration + 1;", 3, Writer::Console));
+    ASSERT_TRUE(GarbleJournalRecord(file, callsPage, 4242));
     told.clear();
 
     std::unique_ptr<WinProfile> profile = Open();

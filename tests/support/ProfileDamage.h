@@ -11,8 +11,8 @@
 #include "store/SQLiteDatabase.h"
 
 // For tests on a profile a broken machine left behind: a day's history written straight into
-// history.db, random bytes in place of a file, a hot journal with a garbled record, and the
-// copies a set-aside keeps.
+// history.db, random bytes in place of a file, a journal with a garbled record, and the copies a
+// set-aside keeps.
 
 // Calls between 201 and the operator 200 of every type, and messages from 201, in one
 // transaction. The panes hold none of them until the next load.
@@ -43,53 +43,6 @@ inline void FillWithRandomBytes(const std::string& path, uintmax_t size, unsigne
     }
 }
 
-// A hot journal beside the database at path, as a crash in the middle of a write leaves it, with
-// one record whose checksum holds but whose bytes are noise: the next connection plays it back
-// over page `page` (1 is the first), which leaves the file's header and schema readable and the
-// page's table damaged.
-inline void WriteGarbledHotJournal(const std::string& path, uint32_t page, unsigned seed) {
-    const std::string file = [&] {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }();
-    const auto byteAt = [&](size_t at) { return static_cast<uint8_t>(file.at(at)); };
-    uint32_t pageSize = (uint32_t{byteAt(16)} << 8) | byteAt(17);
-    if (pageSize == 1) {
-        pageSize = 65536;
-    }
-    const auto pages = static_cast<uint32_t>(file.size() / pageSize);
-    constexpr uint32_t kSector = 512;
-    std::string journal;
-    const auto put32 = [&](uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            journal += static_cast<char>((value >> shift) & 0xFF);
-        }
-    };
-    for (uint8_t magic : {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7}) {
-        journal += static_cast<char>(magic);
-    }
-    const uint32_t checksumStart = seed;
-    put32(1);  // records
-    put32(checksumStart);
-    put32(pages);  // the size the file had before the write
-    put32(kSector);
-    put32(pageSize);
-    journal.resize(kSector, '\0');
-    put32(page);
-    std::mt19937 noise(seed);
-    std::string data(pageSize, '\0');
-    for (char& byte : data) {
-        byte = static_cast<char>(noise() & 0xFF);
-    }
-    journal += data;
-    uint32_t checksum = checksumStart;
-    for (int64_t i = int64_t{pageSize} - 200; i > 0; i -= 200) {
-        checksum += static_cast<uint8_t>(data[static_cast<size_t>(i)]);
-    }
-    put32(checksum);
-    std::ofstream(path + "-journal", std::ios::binary | std::ios::trunc) << journal;
-}
-
 // The copies of path kept beside it ("config.db" -> "config.unreadable-<time>.db"), journals
 // aside.
 inline std::vector<std::string> KeptCopiesOf(const std::string& path) {
@@ -106,4 +59,45 @@ inline std::vector<std::string> KeptCopiesOf(const std::string& path) {
         }
     }
     return kept;
+}
+
+// The record of page `page` in the journal beside path becomes noise whose checksum holds, as a
+// disk that garbles what it was given leaves it; the journal's header is left as it was. False
+// when the journal holds no record of that page.
+inline bool GarbleJournalRecord(const std::string& path, uint32_t page, unsigned seed) {
+    const std::string name = path + "-journal";
+    std::string journal = [&] {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    const auto get32 = [&](size_t at) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            value = (value << 8) | static_cast<uint8_t>(journal.at(at + i));
+        }
+        return value;
+    };
+    const uint32_t checksumStart = get32(12);
+    const uint32_t sector = get32(20);
+    const uint32_t pageSize = get32(24);
+    std::mt19937 noise(seed);
+    for (size_t at = sector; at + 8 + pageSize <= journal.size(); at += 8 + pageSize) {
+        if (get32(at) != page) {
+            continue;
+        }
+        uint32_t checksum = checksumStart;
+        for (uint32_t i = 0; i < pageSize; ++i) {
+            journal[at + 4 + i] = static_cast<char>(noise() & 0xFF);
+        }
+        for (int64_t i = int64_t{pageSize} - 200; i > 0; i -= 200) {
+            checksum += static_cast<uint8_t>(journal[at + 4 + static_cast<size_t>(i)]);
+        }
+        for (int shift = 24, i = 0; shift >= 0; shift -= 8, ++i) {
+            journal[at + 4 + pageSize + static_cast<size_t>(i)] =
+                static_cast<char>((checksum >> shift) & 0xFF);
+        }
+        std::ofstream(name, std::ios::binary | std::ios::trunc) << journal;
+        return true;
+    }
+    return false;
 }

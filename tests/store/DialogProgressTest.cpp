@@ -1,12 +1,12 @@
-// How far a dialog of the own telephone has come: reports in order move it on, late ones do not,
-// and what decides it is the dialog (its call id and GUID), whether the pane still follows it,
+// How far a dialog of a telephone has come: reports in order move it on, late ones do not,
+// and what decides it is the dialog (its call id and GUID), whether its caller still follows it,
 // and whether the link it was under way on has ended.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "dialer/DialogProgress.h"
+#include "watch/DialogProgress.h"
 
 namespace dialog_progress_test {
 

@@ -1,4 +1,4 @@
-#include "dialer/DialogProgress.h"
+#include "watch/DialogProgress.h"
 
 #include <algorithm>
 
@@ -19,14 +19,30 @@ int DialogProgress::Rank(int32_t state) {
     }
 }
 
-const char* DialogProgress::StateName(int32_t state) {
+const char* DialogProgress::StateName(int32_t state, const char* unknown) {
     static const char* const kNames[] = {"Trying",     "Proceeding", "Early",
                                          "Terminated", "Confirmed",  "None"};
-    return state >= 0 && state <= 5 ? kNames[state] : "Unknown";
+    return state >= 0 && state <= 5 ? kNames[state] : unknown;
+}
+
+const char* DialogProgress::StaleReason(Step step) {
+    return step == Step::AfterEnd ? "has ended" : "has gone further";
 }
 
 DialogProgress::Step DialogProgress::Take(uint64_t callId, const std::string& callGuid,
                                           int32_t state, bool followed) {
+    const Key key(callId, callGuid);
+    const auto known = underWay_.find(key);
+    const int32_t at = followed && known != underWay_.end() ? known->second : kNone;
+    const Step step = TakeAt(callId, callGuid, at, state);
+    if (step == Step::Forward && state != kTerminated) {
+        Remember(key, state);
+    }
+    return step;
+}
+
+DialogProgress::Step DialogProgress::TakeAt(uint64_t callId, const std::string& callGuid,
+                                            int32_t at, int32_t state) {
     const Key key(callId, callGuid);
     if (ended_.count(key) != 0) {
         return Step::AfterEnd;
@@ -35,19 +51,15 @@ DialogProgress::Step DialogProgress::Take(uint64_t callId, const std::string& ca
     if (rank < 0) {
         return Step::Same;
     }
-    const auto known = underWay_.find(key);
-    if (followed && known != underWay_.end()) {
-        if (rank < known->second) {
-            return Step::Back;
-        }
-        if (rank == known->second) {
-            return Step::Same;
-        }
+    const int reached = Rank(at);
+    if (rank < reached) {
+        return Step::Back;
+    }
+    if (rank == reached) {
+        return Step::Same;
     }
     if (state == kTerminated) {
         RememberEnd(key);
-    } else {
-        Remember(key, rank);
     }
     return Step::Forward;
 }
@@ -57,8 +69,8 @@ void DialogProgress::ForgetUnderWay() {
     underWayOrder_.clear();
 }
 
-void DialogProgress::Remember(const Key& key, int rank) {
-    const auto [at, added] = underWay_.insert_or_assign(key, rank);
+void DialogProgress::Remember(const Key& key, int32_t state) {
+    const auto [at, added] = underWay_.insert_or_assign(key, state);
     if (!added) {
         return;
     }
