@@ -325,7 +325,8 @@ private:
     bool FollowItsFile();
     // The same from the loop, outside the writer's outcome being applied now.
     void FollowItsFileSoon();
-    // The file went and its new one is not made yet.
+    // Follows the file if it went and the writer is idle; true while the following waits for
+    // the writer's jobs.
     bool FollowingItsFile();
     // Another writer changed history.db (an older copy written over it, rows deleted): the
     // listed entries whose rows it lost are written into it again, and the operator told. The

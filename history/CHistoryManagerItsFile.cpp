@@ -135,7 +135,10 @@ void CHistoryManager::AddArrivalsHeld() {
 }
 
 bool CHistoryManager::FollowingItsFile() {
-    return FollowItsFile() || followWhenIdle_;
+    // A following done now has already taken in what it held: only one that waits for the
+    // writer's jobs holds what comes meanwhile.
+    FollowItsFile();
+    return followWhenIdle_;
 }
 
 void CHistoryManager::FollowChangesElsewhere() {
