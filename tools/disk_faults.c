@@ -656,6 +656,12 @@ int statx(int dirfd, const char* path, int flags, unsigned int mask, struct stat
     return NEXT(statx)(dirfd, path, flags, mask, buffer);
 }
 
+// Resolving a name looks at every folder on its way, as a stat of each does.
+char* realpath(const char* path, char* resolved) {
+    OnPath("realpath", AT_FDCWD, path);
+    return NEXT(realpath)(path, resolved);
+}
+
 int unlink(const char* path) {
     OnPath("unlink", AT_FDCWD, path);
     return NEXT(unlink)(path);
