@@ -309,6 +309,9 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
 
 TEST_F(MainFrame, ShutDownSavesWithinItsBoundWhenTheExchangeNeverAnswers) {
     MakeSignedInFrame();
+    // An exit while the sign-in's worker still runs cancels its link instead of signing out
+    // (there is nothing to sign out from yet): the exchange's silence is met only after it.
+    WaitForDownloads();
     frame->setGeometry(40, 50, 700, 560);
     const QRect placed = frame->geometry();
     // The exchange reads nothing more: the sign-out is never answered.
