@@ -12,12 +12,12 @@
 #include "controls/TextLayout.h"
 #include "controls/TextMeasurer.h"
 #include "desktop/SpokenNotice.h"
-#include "frame/MainFrameMessages.h"
 #include "platform/Message.h"
 #include "platform/StringTable.h"
 #include "popups/FittedLines.h"
 #include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
+#include "router/MainFrameMessages.h"
 
 namespace {
 

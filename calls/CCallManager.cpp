@@ -4,10 +4,10 @@
 #include <chrono>
 
 #include "base/WriteLog.h"
-#include "calls/CCallControl.h"
-#include "calls/CallControlCodes.h"
+#include "callcontrol/CCallControl.h"
+#include "callcontrol/CallControlCodes.h"
+#include "callcontrol/CallEventHeader.h"
 #include "calls/CallControlSenders.h"
-#include "calls/CallEventHeader.h"
 #include "calls/CallManagerListener.h"
 #include "calls/CallRequests.h"
 #include "calls/DialerServices.h"

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "base/Event.h"
+#include "callcontrol/WorkerLinks.h"
 #include "calls/CallEvents.h"
 #include "calls/CallManagerState.h"
 #include "calls/CallRecord.h"
 #include "calls/LegStateMachine.h"
 #include "calls/VoiceMailPlayback.h"
 #include "calls/WatchListRegistration.h"
-#include "calls/WorkerLinks.h"
 #include "platform/Clock.h"
 #include "platform/Message.h"
 #include "platform/MessageTarget.h"
@@ -211,9 +211,6 @@ public:
     bool RingBackOnExchange() const { return state_.RingBackOnExchange(); }
     // A speed-dial download is under way; a second one waits for it to end.
     bool SpeedDialBusy() const { return speedDialBusy_.load(); }
-    // Claims the speed-dial download for its caller; false while another one runs.
-    bool BeginSpeedDialDownload() { return !speedDialBusy_.exchange(true); }
-    void EndSpeedDialDownload() { speedDialBusy_ = false; }
     // A voice-mail file is being played here, and which message (-1 after playing stopped).
     bool PlayingVoiceMail() const { return playback_.IsPlaying(); }
     int32_t PlayingMessageId() const { return playback_.MessageId(); }

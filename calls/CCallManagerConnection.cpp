@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "base/WriteLog.h"
-#include "calls/CCallControl.h"
+#include "callcontrol/CCallControl.h"
+#include "callcontrol/CallControlCodes.h"
 #include "calls/CCallManager.h"
-#include "calls/CallControlCodes.h"
 #include "calls/CallManagerListener.h"
 #include "calls/DialerServices.h"
 #include "calls/ShellServices.h"

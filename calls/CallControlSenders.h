@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "calls/CCallControl.h"
+#include "callcontrol/CCallControl.h"
+#include "callcontrol/TransferError.h"
 #include "calls/CallRequests.h"
 #include "calls/EventRequests.h"
-#include "calls/TransferError.h"
 
 // The senders through which the call manager's requests reach its own call control; a test puts
 // its recorders in their place.

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "calls/CdrEvent.h"
+#include "callcontrol/CdrEvent.h"
+#include "callcontrol/ImEvent.h"
 #include "calls/EventBurst.h"
 #include "calls/ImAnswerBook.h"
-#include "calls/ImEvent.h"
 #include "calls/ImTakeAnswer.h"
 
 class CallManagerState;

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "calls/CallOfferEvent.h"
-#include "calls/CdrEvent.h"
-#include "calls/CodeTextEvent.h"
-#include "calls/ImEvent.h"
+#include "callcontrol/CallOfferEvent.h"
+#include "callcontrol/CdrEvent.h"
+#include "callcontrol/CodeTextEvent.h"
+#include "callcontrol/ImEvent.h"
+#include "callcontrol/IntPairEvent.h"
 #include "calls/ImTakeAnswer.h"
-#include "calls/IntPairEvent.h"
 #include "protocol/IRpcCallback.h"
 
 struct CallRecord;

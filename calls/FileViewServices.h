@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "calls/VoiceMailRow.h"
+#include "callcontrol/VoiceMailRow.h"
 #include "platform/Message.h"
 #include "protocol/VoiceMailInfo.h"
 

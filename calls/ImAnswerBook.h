@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "calls/ImEvent.h"
+#include "callcontrol/ImEvent.h"
 
 // Where the exchange's answers to arrived messages are kept until they are sent. An answer
 // belongs to the link its message came on: the exchange numbers a message for one link, and the

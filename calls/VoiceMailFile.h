@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "calls/VoiceMailRow.h"
+#include "callcontrol/VoiceMailRow.h"
 
 // The local files the call manager keeps for the exchange: voice-mail messages in the profile's
 // voice-mail folder and the sounds of the media folder beside the program.

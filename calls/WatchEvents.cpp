@@ -1,7 +1,7 @@
 #include "calls/WatchEvents.h"
 
 #include "base/WriteLog.h"
-#include "calls/DecodeHtmlEntities.h"
+#include "callcontrol/DecodeHtmlEntities.h"
 #include "protocol/AsciiCase.h"
 #include "protocol/DialogInfo.h"
 #include "watch/DialogProgress.h"

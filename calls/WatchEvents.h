@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "calls/PresenceItem.h"
+#include "callcontrol/PresenceItem.h"
 #include "watch/WatchDialog.h"
 
 struct DialogInfo;

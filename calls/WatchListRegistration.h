@@ -101,6 +101,8 @@ public:
 
     // ---- events of the watched extensions ----
     void OnDialog(Message& message);
+    // Spelt, as its line in the log is ("[CM] OnDliagInfoNotify error"), as the console has always
+    // named it: the log's readers search for that name.
     void OnDliagInfoNotify(int32_t lineId, const std::string& extension,
                            const std::vector<DialogInfo>& dialogs);
     void OnPresence(Message& message);

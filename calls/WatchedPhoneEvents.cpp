@@ -4,12 +4,12 @@
 #include <iterator>
 
 #include "base/WriteLog.h"
+#include "callcontrol/CustomStatusEvent.h"
+#include "callcontrol/PresenceItem.h"
 #include "calls/CallManagerState.h"
 #include "calls/CallTable.h"
 #include "calls/CardViewServices.h"
-#include "calls/CustomStatusEvent.h"
 #include "calls/DialerServices.h"
-#include "calls/PresenceItem.h"
 #include "calls/WatchEvents.h"
 #include "calls/WatchLines.h"
 #include "profile/HudConfig.h"

@@ -24,7 +24,7 @@
 #include "controls/MenuModel.h"
 #include "controls/PlainToolTip.h"
 #include "controls/ShownText.h"
-#include "frame/ConsoleKeys.h"
+#include "keys/ConsoleKeys.h"
 #include "profile/HudConfig.h"
 #include "profile/PresenceStatusList.h"
 #include "watch/ExtensionType.h"

@@ -6,7 +6,7 @@
 #include "cards/CColorMenu.h"
 #include "cards/CardActions.h"
 #include "cards/CardRules.h"
-#include "frame/ConsoleKeys.h"
+#include "keys/ConsoleKeys.h"
 #include "profile/HudConfig.h"
 #include "resources/Resources.h"
 #include "watch/ExtensionType.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/NumberMode.h"
+#include "router/NumberMode.h"
 
 struct WatchCallInfo;
 struct WatchedPhone;

@@ -28,13 +28,13 @@
 #include "desktop/SpokenNotice.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
-#include "frame/ConsoleKeys.h"
-#include "frame/FrameIds.h"
-#include "frame/MainFrameRouter.h"
-#include "frame/PaneKind.h"
+#include "keys/ConsoleKeys.h"
+#include "paneids/FrameIds.h"
+#include "paneids/PaneKind.h"
 #include "platform/MessageTarget.h"
 #include "platform/StringTable.h"
 #include "resources/Resources.h"
+#include "router/MainFrameRouter.h"
 #include "watch/WatchedPhone.h"
 
 namespace {

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "calls/CodeTextEvent.h"
+#include "callcontrol/CodeTextEvent.h"
 #include "calls/DialerServices.h"
 #include "controls/NumberedTimers.h"
 #include "dialer/DialerCore.h"
 #include "dialer/DialerHost.h"
 #include "frame/CConsoleWndBase.h"
-#include "frame/RoutedDialer.h"
 #include "frame/StatusLine.h"
 #include "platform/Message.h"
+#include "router/RoutedDialer.h"
 
 class CAddressTextBox;
 class CCallManager;

@@ -11,8 +11,8 @@
 #include "dialer/DialerHost.h"
 #include "dialer/DialerOutcome.h"
 #include "dialer/GuiCall.h"
-#include "frame/NumberMode.h"
 #include "protocol/IRpcCallback.h"
+#include "router/NumberMode.h"
 #include "watch/DialogProgress.h"
 
 class CallLock;

@@ -8,10 +8,10 @@
 
 #include "base/StringUtils.h"
 #include "base/WriteLog.h"
+#include "callcontrol/DecodeHtmlEntities.h"
 #include "calls/CCallManager.h"
 #include "calls/CallRecord.h"
 #include "calls/CallTable.h"
-#include "calls/DecodeHtmlEntities.h"
 #include "dialer/DialerCore.h"
 #include "link/DisconnectCause.h"
 #include "link/TlsRefusal.h"

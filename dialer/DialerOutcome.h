@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/NumberMode.h"
+#include "router/NumberMode.h"
 
 struct WatchedPhone;
 

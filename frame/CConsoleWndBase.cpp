@@ -12,8 +12,8 @@
 #include "controls/WindowUtilities.h"
 #include "frame/DockDragState.h"
 #include "frame/PaneHost.h"
-#include "frame/PaneKind.h"
 #include "frame/PaneLayoutRules.h"
+#include "paneids/PaneKind.h"
 #include "profile/WinLayout.h"
 #include "resources/Resources.h"
 

@@ -13,8 +13,8 @@
 #include "controls/NumberedTimers.h"
 #include "controls/SlideAnimation.h"
 #include "frame/DragDropMessages.h"
-#include "frame/NumberMode.h"
 #include "frame/PaneHost.h"
+#include "router/NumberMode.h"
 
 struct WinLayout;
 class QPainter;

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "frame/FrameIds.h"
+#include "paneids/FrameIds.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/WriteLog.h"
-#include "frame/PaneKind.h"
+#include "paneids/PaneKind.h"
 #include "platform/StringTable.h"
 #include "profile/WinLayout.h"
 #include "resources/Resources.h"

@@ -24,28 +24,24 @@
 #include "frame/CConsoleWndBase.h"
 #include "frame/CDragDropMgr.h"
 #include "frame/CHalyxMenu.h"
-#include "frame/CallManagerRoutedCalls.h"
-#include "frame/ConsoleKeys.h"
 #include "frame/FrameChrome.h"
 #include "frame/FrameClientArea.h"
 #include "frame/FrameCommands.h"
 #include "frame/FrameConnection.h"
 #include "frame/FramePanes.h"
 #include "frame/FrameRouterWindows.h"
-#include "frame/FrameShutDown.h"
+#include "frame/FrameShutDownHost.h"
 #include "frame/FrameTaskbar.h"
 #include "frame/FrameTrayHooks.h"
 #include "frame/FrameUpdateCheck.h"
 #include "frame/FrameWindowState.h"
-#include "frame/HandedNumber.h"
-#include "frame/KeyListDialog.h"
-#include "frame/MainFrameMessages.h"
-#include "frame/MainFrameRouter.h"
 #include "frame/MainFrameUpdateHost.h"
-#include "frame/PaneKind.h"
 #include "frame/SetUpNotice.h"
 #include "frame/SetupWindows.h"
 #include "frame/StatusLine.h"
+#include "keys/ConsoleKeys.h"
+#include "keys/KeyListDialog.h"
+#include "paneids/PaneKind.h"
 #include "platform/FileOpener.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
@@ -57,6 +53,11 @@
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
 #include "resources/Resources.h"
+#include "router/CallManagerRoutedCalls.h"
+#include "router/HandedNumber.h"
+#include "router/MainFrameMessages.h"
+#include "router/MainFrameRouter.h"
+#include "shutdown/FrameShutDown.h"
 #include "start/CHalyxApp.h"
 
 namespace {
@@ -74,7 +75,8 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
       commands_(std::make_unique<FrameCommands>(*this)),
       connection_(std::make_unique<FrameConnection>(*this)),
       routerWindows_(std::make_unique<FrameRouterWindows>(*this, panes_)),
-      shutDown_(std::make_unique<FrameShutDown>(*this)) {
+      shutDownHost_(std::make_unique<FrameShutDownHost>(*this)),
+      shutDown_(std::make_unique<FrameShutDown>(*shutDownHost_)) {
     setObjectName("mainFrame");
     setWindowTitle(QString::fromStdString(app.GetProductTitle()));
     // The program's logo, as the caption, the tray and the About box show it.

@@ -18,10 +18,10 @@
 #include "frame/DragDropMessages.h"
 #include "frame/FrameGeometry.h"
 #include "frame/FramePanes.h"
-#include "frame/FrameShutDown.h"
 #include "frame/PaneFactory.h"
 #include "platform/Message.h"
 #include "platform/TargetHandle.h"
+#include "shutdown/FrameShutDown.h"
 
 class CCallManager;
 class CConsoleWndBase;
@@ -37,6 +37,7 @@ class FrameClientArea;
 class FrameCommands;
 class FrameConnection;
 class FrameRouterWindows;
+class FrameShutDownHost;
 class FrameWindowState;
 class FrameTaskbar;
 class FrameUpdateCheck;
@@ -332,6 +333,7 @@ private:
     std::unique_ptr<FrameCommands> commands_;
     std::unique_ptr<FrameConnection> connection_;
     std::unique_ptr<FrameRouterWindows> routerWindows_;
+    std::unique_ptr<FrameShutDownHost> shutDownHost_;
     std::unique_ptr<FrameShutDown> shutDown_;
 
     FrameClientArea* client_ = nullptr;  // child widget

@@ -1,6 +1,6 @@
 #include "frame/FrameClientArea.h"
 
-#include "frame/ConsoleKeys.h"
+#include "keys/ConsoleKeys.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -11,9 +11,9 @@
 #include "controls/WindowUtilities.h"
 #include "frame/CConsoleWndBase.h"
 #include "frame/CHalyxSplitter.h"
-#include "frame/FrameIds.h"
 #include "frame/KeyboardArea.h"
-#include "frame/PaneKind.h"
+#include "paneids/FrameIds.h"
+#include "paneids/PaneKind.h"
 #include "profile/WinLayout.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include "frame/CMainFrame.h"
 #include "frame/FrameChrome.h"
 #include "frame/FrameClientArea.h"
-#include "frame/FrameIds.h"
 #include "frame/FrameMenus.h"
 #include "frame/FrameUpdateCheck.h"
-#include "frame/MainFrameRouter.h"
 #include "frame/SetupWindows.h"
+#include "paneids/FrameIds.h"
 #include "platform/StringTable.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
+#include "router/MainFrameRouter.h"
 #include "start/CHalyxApp.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "frame/CMainFrame.h"
-#include "frame/FrameIds.h"
+#include "paneids/FrameIds.h"
 #include "profile/HudConfig.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"

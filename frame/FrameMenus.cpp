@@ -1,6 +1,6 @@
 #include "frame/FrameMenus.h"
 
-#include "frame/ConsoleKeys.h"
+#include "keys/ConsoleKeys.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include "frame/CConsoleWndBase.h"
 #include "frame/CDragDropMgr.h"
 #include "frame/FrameClientArea.h"
-#include "frame/FrameIds.h"
-#include "frame/PaneKind.h"
+#include "paneids/FrameIds.h"
+#include "paneids/PaneKind.h"
 #include "profile/WinLayout.h"
 
 namespace {

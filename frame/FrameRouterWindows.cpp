@@ -9,10 +9,10 @@
 #include "frame/CMainFrame.h"
 #include "frame/FrameClientArea.h"
 #include "frame/FramePanes.h"
-#include "frame/MainFrameMessages.h"
-#include "frame/RoutedDialer.h"
 #include "platform/StringTable.h"
 #include "profile/WinLayout.h"
+#include "router/MainFrameMessages.h"
+#include "router/RoutedDialer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/RouterWindows.h"
+#include "router/RouterWindows.h"
 
 class CMainFrame;
 class FramePanes;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frame/PaneKind.h"
+#include "paneids/PaneKind.h"
 
 namespace PaneLayoutRules {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/FrameIds.h"
 #include "history/CallHistoryRecord.h"
 #include "lists/CHalyxHistoryList.h"
+#include "paneids/FrameIds.h"
 #include "platform/qt/PointerSource.h"
 #include "popups/RecordPopup.h"
 

@@ -14,14 +14,14 @@
 #include "controls/CPopupInfoWnd.h"
 #include "controls/ShownText.h"
 #include "controls/WindowUtilities.h"
-#include "frame/ConsoleKeys.h"
-#include "frame/MainFrameMessages.h"
+#include "keys/ConsoleKeys.h"
 #include "lists/NumberHandOver.h"
 #include "lists/ScrollRange.h"
 #include "platform/Clock.h"
 #include "platform/Payload.h"
 #include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
+#include "router/MainFrameMessages.h"
 
 CHalyxHistoryList::CHalyxHistoryList(HistoryListColumns columns, QWidget* parent,
                                      const PointerSource& pointer)

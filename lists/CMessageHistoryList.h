@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "controls/TextLayout.h"
-#include "frame/FrameIds.h"
 #include "history/MessageRecord.h"
 #include "lists/CHalyxHistoryList.h"
+#include "paneids/FrameIds.h"
 #include "popups/RecordPopup.h"
 
 class CHistoryManager;

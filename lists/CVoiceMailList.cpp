@@ -10,13 +10,13 @@
 #include "controls/FormatDuration.h"
 #include "controls/MessageBoxButtons.h"
 #include "controls/ShownText.h"
-#include "frame/MainFrameMessages.h"
 #include "lists/CallHistoryRows.h"
 #include "lists/FromColorRef.h"
 #include "platform/StringTable.h"
 #include "popups/CHistoryInfoWnd.h"
 #include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
+#include "router/MainFrameMessages.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "calls/VoiceMessage.h"
-#include "frame/FrameIds.h"
+#include "callcontrol/VoiceMessage.h"
 #include "lists/CHalyxHistoryList.h"
 #include "lists/VoiceMailRows.h"
+#include "paneids/FrameIds.h"
 #include "platform/qt/PointerSource.h"
 #include "popups/RecordPopup.h"
 

@@ -1,9 +1,9 @@
 #include "lists/NumberHandOver.h"
 
-#include "frame/FrameIds.h"
-#include "frame/MainFrameMessages.h"
-#include "frame/NumberMode.h"
+#include "paneids/FrameIds.h"
 #include "platform/Payload.h"
+#include "router/MainFrameMessages.h"
+#include "router/NumberMode.h"
 
 void HandOverNumber(const TargetHandle& mainWindow, const std::string& number) {
     if (number.empty() || !mainWindow) {

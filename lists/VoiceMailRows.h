@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "calls/VoiceMailRow.h"
-#include "calls/VoiceMessage.h"
+#include "callcontrol/VoiceMailRow.h"
+#include "callcontrol/VoiceMessage.h"
 #include "store/Rect.h"
 
 // The voice-mail list's own rows, newest first, one for each message id (an id names one

@@ -10,10 +10,9 @@
 #include "contacts/CContactStore.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "desktop/SpokenNotice.h"
-#include "frame/MainFrameMessages.h"
-#include "frame/PaneKind.h"
 #include "lists/CHalyxContactsTreeCtrl.h"
 #include "lists/ContactsTreeLayout.h"
+#include "paneids/PaneKind.h"
 #include "panes/ContactsPaneRules.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
@@ -21,6 +20,7 @@
 #include "popups/HistoryTexts.h"
 #include "profile/WinLayout.h"
 #include "resources/Resources.h"
+#include "router/MainFrameMessages.h"
 
 CHalyxContactsWnd::CHalyxContactsWnd(CContactStore* store, QWidget* parent,
                                      const PointerSource& pointer)

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "controls/ShownText.h"
-#include "frame/PaneKind.h"
 #include "history/CHistoryManager.h"
+#include "paneids/PaneKind.h"
 #include "panes/CdrCallRecord.h"
 #include "platform/StringTable.h"
 #include "popups/HistoryTexts.h"

@@ -9,8 +9,8 @@
 
 #include "alerts/CIncomingAlertWnd.h"
 #include "base/WriteLog.h"
+#include "callcontrol/DecodeHtmlEntities.h"
 #include "calls/CCallManager.h"
-#include "calls/DecodeHtmlEntities.h"
 #include "controls/AccessibleRowList.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
@@ -21,12 +21,11 @@
 #include "desktop/SpokenNotice.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
-#include "frame/ConsoleKeys.h"
-#include "frame/FrameIds.h"
-#include "frame/MainFrameMessages.h"
-#include "frame/PaneKind.h"
+#include "keys/ConsoleKeys.h"
 #include "lists/CFilteredMsgHistoryList.h"
 #include "lists/ListScrolling.h"
+#include "paneids/FrameIds.h"
+#include "paneids/PaneKind.h"
 #include "panes/MessengerRules.h"
 #include "platform/Clock.h"
 #include "platform/MessageTarget.h"
@@ -35,6 +34,7 @@
 #include "profile/DialRules.h"
 #include "profile/WinConfig.h"
 #include "resources/Resources.h"
+#include "router/MainFrameMessages.h"
 
 namespace {
 

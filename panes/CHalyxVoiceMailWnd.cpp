@@ -10,8 +10,8 @@
 #include "calls/VoiceMailFile.h"
 #include "controls/CLabel.h"
 #include "desktop/SpokenNotice.h"
-#include "frame/PaneKind.h"
 #include "lists/VoiceMailRows.h"
+#include "paneids/PaneKind.h"
 #include "platform/FreeMemory.h"
 #include "platform/StringTable.h"
 

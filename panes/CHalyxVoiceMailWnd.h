@@ -6,11 +6,11 @@
 #include <string>
 
 #include "calls/FileViewServices.h"
-#include "frame/MainFrameMessages.h"
 #include "lists/CVoiceMailList.h"
 #include "panes/CHistoryListPane.h"
 #include "panes/ReceivedVoiceMail.h"
 #include "platform/qt/PointerSource.h"
+#include "router/MainFrameMessages.h"
 
 class CLabel;
 

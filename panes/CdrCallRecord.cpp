@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "base/StringUtils.h"
-#include "calls/DecodeHtmlEntities.h"
+#include "callcontrol/DecodeHtmlEntities.h"
 #include "history/CHistoryManager.h"
 #include "profile/HudConfig.h"
 

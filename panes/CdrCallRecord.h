@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "calls/CdrEvent.h"
+#include "callcontrol/CdrEvent.h"
 #include "history/CallHistoryRecord.h"
 
 class CHistoryManager;

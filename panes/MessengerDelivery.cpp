@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "base/WriteLog.h"
-#include "calls/CodeTextEvent.h"
-#include "calls/IntPairEvent.h"
+#include "callcontrol/CodeTextEvent.h"
+#include "callcontrol/IntPairEvent.h"
 #include "controls/ShownText.h"
 #include "history/CHistoryManager.h"
 #include "link/FailureType.h"

@@ -1,7 +1,7 @@
 #include "panes/MessengerRules.h"
 
-#include "calls/DecodeHtmlEntities.h"
-#include "calls/ImEvent.h"
+#include "callcontrol/DecodeHtmlEntities.h"
+#include "callcontrol/ImEvent.h"
 #include "history/CHistoryManager.h"
 #include "watch/WatchDirectory.h"
 

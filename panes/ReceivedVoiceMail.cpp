@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "callcontrol/DecodeHtmlEntities.h"
+#include "callcontrol/VoiceMessage.h"
 #include "lists/VoiceMailRows.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "calls/VoiceMessage.h"
+#include "callcontrol/VoiceMessage.h"
 #include "lists/VoiceMailRows.h"
 #include "protocol/IRpcCallback.h"
 #include "protocol/MwiInfo.h"

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <vector>
 
-#include "calls/VoiceMessage.h"
+#include "callcontrol/VoiceMessage.h"
 #include "controls/CPopupInfoWnd.h"
 #include "controls/OpenLink.h"
 #include "controls/TextLayout.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "calls/VoiceMessage.h"
+#include "callcontrol/VoiceMessage.h"
 #include "history/CallHistoryRecord.h"
 #include "history/MessageRecord.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "calls/SecondConnection.h"
+#include "callcontrol/SecondConnection.h"
 #include "platform/Message.h"
 #include "setup/CPropertyPage.h"
 #include "setup/ExtensionRowSource.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/WriteLog.h"
-#include "calls/CCallControl.h"
+#include "callcontrol/CCallControl.h"
 
 SignInWorkers::~SignInWorkers() {
     EndAll(std::chrono::milliseconds(0));

@@ -13,7 +13,7 @@
 #include "cards/CHalyxWatchView.h"
 #include "frame/CConsoleWndBase.h"
 #include "frame/CMainFrame.h"
-#include "frame/FrameIds.h"
+#include "paneids/FrameIds.h"
 #include "resources/Resources.h"
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"

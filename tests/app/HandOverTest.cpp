@@ -15,10 +15,10 @@
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CHalyxDialer.h"
 #include "frame/CMainFrame.h"
-#include "frame/MainFrameRouter.h"
-#include "frame/PaneKind.h"
+#include "paneids/PaneKind.h"
 #include "platform/StringTable.h"
 #include "resources/Resources.h"
+#include "router/MainFrameRouter.h"
 #include "support/qt/SpokenNotices.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "frame/CMainFrame.h"
 #include "frame/FrameClientArea.h"
 #include "frame/FrameGeometry.h"
-#include "frame/PaneKind.h"
+#include "paneids/PaneKind.h"
 #include "profile/WinLayout.h"
 #include "profile/WinProfile.h"
 #include "start/CHalyxApp.h"

@@ -19,7 +19,7 @@
 #include "frame/CHalyxSplitter.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameClientArea.h"
-#include "frame/PaneKind.h"
+#include "paneids/PaneKind.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "watch/WatchedPhone.h"
 

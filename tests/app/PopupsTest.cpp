@@ -9,8 +9,8 @@
 #include <string>
 
 #include "ProgramFixture.h"
+#include "callcontrol/CdrEvent.h"
 #include "calls/CCallManager.h"
-#include "calls/CdrEvent.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"

@@ -18,7 +18,7 @@
 #include "cards/CardLayout.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameMenus.h"
-#include "frame/KeyListDialog.h"
+#include "keys/KeyListDialog.h"
 #include "platform/StringTable.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"

@@ -7,7 +7,7 @@
 
 #include "CallControlTestSupport.h"
 #include "CallsTestSupport.h"
-#include "calls/CCallControl.h"
+#include "callcontrol/CCallControl.h"
 #include "support/TestExchange.h"
 
 namespace async_requests_test {

@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "CallControlTestSupport.h"
-#include "calls/CCallControl.h"
-#include "calls/CallControlCodes.h"
-#include "calls/CallEventHeader.h"
-#include "calls/CallOfferEvent.h"
-#include "calls/CodeTextEvent.h"
-#include "calls/CustomStatusEvent.h"
-#include "calls/IntPairEvent.h"
-#include "calls/PresenceEvent.h"
-#include "calls/SplitCallEvent.h"
+#include "callcontrol/CCallControl.h"
+#include "callcontrol/CallControlCodes.h"
+#include "callcontrol/CallEventHeader.h"
+#include "callcontrol/CallOfferEvent.h"
+#include "callcontrol/CodeTextEvent.h"
+#include "callcontrol/CustomStatusEvent.h"
+#include "callcontrol/IntPairEvent.h"
+#include "callcontrol/PresenceEvent.h"
+#include "callcontrol/SplitCallEvent.h"
 
 namespace call_control_events_test {
 

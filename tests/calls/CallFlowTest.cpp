@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "CallManagerDoubles.h"
+#include "callcontrol/CallControlCodes.h"
+#include "callcontrol/CallEventHeader.h"
 #include "calls/CCallManager.h"
-#include "calls/CallControlCodes.h"
-#include "calls/CallEventHeader.h"
 #include "calls/CallTable.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"

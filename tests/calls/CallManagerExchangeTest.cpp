@@ -18,9 +18,9 @@
 
 #include "CallManagerDoubles.h"
 #include "CallsTestSupport.h"
+#include "callcontrol/CallControlCodes.h"
+#include "callcontrol/CallEventHeader.h"
 #include "calls/CCallManager.h"
-#include "calls/CallControlCodes.h"
-#include "calls/CallEventHeader.h"
 #include "calls/CallTable.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"

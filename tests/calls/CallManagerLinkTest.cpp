@@ -17,8 +17,8 @@
 #include "CallsTestSupport.h"
 #include "base/LogStream.h"
 #include "base/WriteLog.h"
+#include "callcontrol/CallControlCodes.h"
 #include "calls/CCallManager.h"
-#include "calls/CallControlCodes.h"
 #include "calls/CallTable.h"
 #include "calls/FileViewServices.h"
 #include "calls/VoiceMailFile.h"
@@ -376,20 +376,43 @@ TEST_F(CallManagerLinkTest, AStalledDownloadNeverHoldsUpTheExit) {
     EXPECT_TRUE(exchange.WaitLink("closed", download.link).has_value());
 }
 
-TEST_F(CallManagerLinkTest, SpeedDialDownloadWaitsWhileOneRunsAndWhileDisconnected) {
-    Console& c = Open();
-    const size_t before = Count({{"method", "getglobalsd"}});
-    ASSERT_TRUE(c.manager.BeginSpeedDialDownload());
-    c.manager.DownloadSpeedDialFile();
+// The speed-dial list is downloaded one at a time: asked for again while the sign-in's download
+// runs (as the speed-dial pane's reload asks), or while the console is not connected, nothing goes
+// to the exchange; once the running one has ended, the next one goes and arrives.
+TEST_F(CallManagerLinkTest, SpeedDialIsDownloadedOneAtATimeAndOnlyWhileConnected) {
+    nlohmann::json scenario = Json(R"({"files": {"speeddial": "1,300,Bob\n"}})");
+    // The sign-in's download stalls after a few bytes; the manager's clock stands, so only the end
+    // of its link ends it.
+    scenario["rules"] = nlohmann::json::array({Json(R"({"method": "transferglobalsd",
+        "action": "download", "file": "speeddial", "stall_after_bytes": 4, "times": 1})")});
+    ASSERT_TRUE(exchange.Configure(scenario));
+    console = std::make_unique<Console>(exchange.Port(), standingClock);
+    folders.push_back(console->folder);
+    Console& c = *console;
+    ASSERT_TRUE(c.ready);
+    c.manager.Connect();
+    const nlohmann::json stalled = {{"kind", "download"}, {"method", "transferglobalsd"}};
+    ASSERT_TRUE(c.Until([&] { return !exchange.Documents(stalled).empty(); }));
+    ASSERT_TRUE(c.manager.SpeedDialBusy());
+    const nlohmann::json sizeRequests = {{"kind", "call"}, {"method", "getglobalsd"}};
+
+    EXPECT_EQ(c.manager.DownloadSpeedDialFile(), 1);
+    ASSERT_TRUE(exchange.CloseLink(exchange.Documents(stalled).front().link));
     ASSERT_TRUE(c.Settle());
-    c.manager.EndSpeedDialDownload();
+    EXPECT_EQ(Count(sizeRequests), 1u) << "a second download ran beside the first";
+    EXPECT_FALSE(c.manager.SpeedDialBusy());
+
+    EXPECT_EQ(c.manager.DownloadSpeedDialFile(), 1);
+    ASSERT_TRUE(c.Settle());
+    EXPECT_EQ(Count(sizeRequests), 2u);
+    EXPECT_EQ(c.views.rebuilt, std::vector<int>{1});
+
     c.manager.Disconnect(true, false);
     ASSERT_TRUE(c.Until([&c] { return c.manager.Connection().IsDisconnected(); }));
-    c.manager.DownloadSpeedDialFile();
-    c.manager.DownloadPresenceFile();
+    EXPECT_EQ(c.manager.DownloadSpeedDialFile(), 1);
     ASSERT_TRUE(c.Settle());
-    EXPECT_EQ(Count({{"method", "getglobalsd"}}), before);
-    EXPECT_EQ(c.manager.SpeedDialBusy(), 0);
+    EXPECT_EQ(Count(sizeRequests), 2u) << "a download went out while not connected";
+    EXPECT_FALSE(c.manager.SpeedDialBusy());
 }
 
 TEST_F(CallManagerLinkTest, VoiceMailListOfTheMailSubscriptionReachesThePane) {

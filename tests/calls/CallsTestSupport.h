@@ -21,7 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "calls/ClientIdentity.h"
+#include "callcontrol/ClientIdentity.h"
 #include "link/ExtCCManager.h"
 #include "link/IExtCCOwner.h"
 #include "link/RequestWaiter.h"

@@ -1,4 +1,4 @@
-#include "calls/DecodeHtmlEntities.h"
+#include "callcontrol/DecodeHtmlEntities.h"
 
 #include <sstream>
 #include <string>

@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "CallsTestSupport.h"
-#include "calls/CCallControl.h"
-#include "calls/CallControlCodes.h"
-#include "calls/CallEventHeader.h"
-#include "calls/ExtListEvent.h"
-#include "calls/IntPairEvent.h"
+#include "callcontrol/CCallControl.h"
+#include "callcontrol/CallControlCodes.h"
+#include "callcontrol/CallEventHeader.h"
+#include "callcontrol/ExtListEvent.h"
+#include "callcontrol/IntPairEvent.h"
 #include "link/DisconnectCause.h"
 #include "platform/LoopThread.h"
 #include "platform/ManualClock.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "callcontrol/ImEvent.h"
 #include "calls/ImAnswerBook.h"
-#include "calls/ImEvent.h"
 
 namespace {
 

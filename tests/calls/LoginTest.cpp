@@ -12,9 +12,9 @@
 #include "CallControlTestSupport.h"
 #include "CallsTestSupport.h"
 #include "base/HexDigit.h"
-#include "calls/CCallControl.h"
-#include "calls/CallControlCodes.h"
-#include "calls/LoginDigest.h"
+#include "callcontrol/CCallControl.h"
+#include "callcontrol/CallControlCodes.h"
+#include "callcontrol/LoginDigest.h"
 #include "platform/ManualClock.h"
 #include "support/TestExchange.h"
 

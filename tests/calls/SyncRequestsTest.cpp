@@ -11,7 +11,7 @@
 
 #include "CallControlTestSupport.h"
 #include "CallsTestSupport.h"
-#include "calls/CCallControl.h"
+#include "callcontrol/CCallControl.h"
 #include "link/RawFilePhase.h"
 #include "platform/ManualClock.h"
 #include "support/TestExchange.h"

@@ -7,8 +7,8 @@
 
 #include "CallControlTestSupport.h"
 #include "CallsTestSupport.h"
-#include "calls/CCallControl.h"
-#include "calls/CallControlCodes.h"
+#include "callcontrol/CCallControl.h"
+#include "callcontrol/CallControlCodes.h"
 #include "platform/LoopThread.h"
 #include "platform/ManualClock.h"
 #include "platform/MessageTarget.h"

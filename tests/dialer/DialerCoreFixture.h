@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "callcontrol/CallControlCodes.h"
+#include "callcontrol/CallEventHeader.h"
+#include "callcontrol/ExtListEvent.h"
 #include "calls/CCallManager.h"
-#include "calls/CallControlCodes.h"
-#include "calls/CallEventHeader.h"
 #include "calls/CallManagerDoubles.h"
 #include "calls/CallManagerListener.h"
 #include "calls/CallTable.h"
-#include "calls/ExtListEvent.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerCore.h"
 #include "dialer/DialerHost.h"

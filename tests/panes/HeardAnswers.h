@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "callcontrol/ImEvent.h"
 #include "calls/ImAnswerBook.h"
-#include "calls/ImEvent.h"
 #include "calls/ImTakeAnswer.h"
 #include "panes/CHalyxMessengerWnd.h"
 

@@ -10,9 +10,9 @@
 
 #include "HeardAnswers.h"
 #include "alerts/CIncomingAlertWnd.h"
+#include "callcontrol/ImEvent.h"
 #include "calls/CCallManager.h"
 #include "calls/CallManagerDoubles.h"
-#include "calls/ImEvent.h"
 #include "history/CHistoryManager.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "platform/ManualClock.h"

@@ -14,7 +14,6 @@
 #include "calls/CCallManager.h"
 #include "controls/CHalyxButton.h"
 #include "dialer/CAddressTextBox.h"
-#include "frame/MainFrameMessages.h"
 #include "history/CHistoryManager.h"
 #include "lists/CFilteredMsgHistoryList.h"
 #include "panes/CHalyxMessengerWnd.h"
@@ -22,6 +21,7 @@
 #include "platform/qt/QtMessageLoop.h"
 #include "profile/HudConfig.h"
 #include "profile/WinConfig.h"
+#include "router/MainFrameMessages.h"
 #include "support/TestExchange.h"
 #include "support/qt/QtTestApp.h"
 

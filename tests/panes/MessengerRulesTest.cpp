@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "calls/ImEvent.h"
+#include "callcontrol/ImEvent.h"
 #include "panes/MessengerRules.h"
 #include "profile/HudConfig.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "calls/CdrEvent.h"
+#include "callcontrol/CdrEvent.h"
 #include "contacts/CContactStore.h"
 #include "history/CHistoryManager.h"
 #include "lists/CallHistoryRows.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "calls/CdrEvent.h"
+#include "callcontrol/CdrEvent.h"
 #include "contacts/CContactStore.h"
 #include "contacts/ContactLoad.h"
 #include "controls/CHalyxCustomEdit.h"

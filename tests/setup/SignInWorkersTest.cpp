@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "HangBreaker.h"
-#include "calls/CCallControl.h"
-#include "calls/CallControlCodes.h"
+#include "callcontrol/CCallControl.h"
+#include "callcontrol/CallControlCodes.h"
 #include "link/ExtCCManager.h"
 #include "platform/LoopThread.h"
 #include "platform/ManualClock.h"

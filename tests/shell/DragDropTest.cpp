@@ -10,8 +10,8 @@
 
 #include "frame/CDragDropMgr.h"
 #include "frame/CListenerPane.h"
-#include "frame/FrameIds.h"
-#include "frame/PaneKind.h"
+#include "paneids/FrameIds.h"
+#include "paneids/PaneKind.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frame/CHalyxMenu.h"
-#include "frame/PaneKind.h"
+#include "paneids/PaneKind.h"
 #include "platform/StringTable.h"
 #include "profile/WinLayout.h"
 #include "resources/Resources.h"

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "callcontrol/VoiceMessage.h"
 #include "calls/FileViewServices.h"
 #include "calls/ServiceCode.h"
-#include "calls/VoiceMessage.h"
-#include "frame/FrameIds.h"
-#include "frame/MainFrameMessages.h"
-#include "frame/MainFrameRouter.h"
-#include "frame/PaneKind.h"
-#include "frame/RoutedCalls.h"
-#include "frame/RoutedDialer.h"
-#include "frame/RouterWindows.h"
+#include "paneids/FrameIds.h"
+#include "paneids/PaneKind.h"
+#include "router/MainFrameMessages.h"
+#include "router/MainFrameRouter.h"
+#include "router/RoutedCalls.h"
+#include "router/RoutedDialer.h"
+#include "router/RouterWindows.h"
 #include "support/CapturedLog.h"
 #include "watch/WatchedPhone.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "frame/PaneKind.h"
 #include "frame/PaneLayoutRules.h"
+#include "paneids/PaneKind.h"
 #include "profile/WinLayout.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "calls/VoiceMessage.h"
+#include "callcontrol/VoiceMessage.h"
 #include "desktop/SelectPictureFile.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "controls/OpenLink.h"
 #include "dialer/CAddressTextBox.h"
 #include "frame/CListenerPane.h"
-#include "frame/PaneKind.h"
+#include "paneids/PaneKind.h"
 
 namespace {
 

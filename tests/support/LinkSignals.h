@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "callcontrol/CallControlCodes.h"
 #include "calls/CCallManager.h"
-#include "calls/CallControlCodes.h"
 #include "link/DisconnectCause.h"
 
 // The call manager's own signals about its link, for tests of panes and windows that need a

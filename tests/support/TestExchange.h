@@ -35,7 +35,7 @@ struct TestExchangeOptions {
     // Both set: the exchange accepts TLS links only, with this certificate.
     std::string tlsCert;
     std::string tlsKey;
-    // Empty: the identifier of calls/ClientIdentity.h.
+    // Empty: the identifier of callcontrol/ClientIdentity.h.
     std::string clientId;
     // With tlsCert and tlsKey: the TLS links end at the exchange's TLS front
     // (tools/test_exchange/tls_front.c), which hands what they carry to the exchange's plain port

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "calls/DecodeHtmlEntities.h"
+#include "callcontrol/DecodeHtmlEntities.h"
 #include "controls/CXeScrollBarBase.h"
 #include "history/CHistoryManager.h"
 #include "lists/CallHistoryRows.h"

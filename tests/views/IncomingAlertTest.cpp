@@ -11,10 +11,10 @@
 #include "alerts/CIncomingAlertWnd.h"
 #include "alerts/IncomingAlertQueue.h"
 #include "controls/ShownText.h"
-#include "frame/MainFrameMessages.h"
 #include "platform/MessageTarget.h"
 #include "platform/StringTable.h"
 #include "platform/qt/QtMessageLoop.h"
+#include "router/MainFrameMessages.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ShownAlerts.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "calls/VoiceMessage.h"
+#include "callcontrol/VoiceMessage.h"
 #include "lists/CVoiceMailList.h"
 #include "platform/ManualClock.h"
 #include "popups/HistoryTexts.h"

@@ -833,7 +833,7 @@ def main(argv=None):
     parser.add_argument("--tls-key")
     parser.add_argument("--scenario", help="JSON file with the scenario")
     parser.add_argument("--user", action="append", default=[], help="NAME:PASSWORD (repeatable)")
-    parser.add_argument("--client-id", help="overrides the identifier read from calls/ClientIdentity.h")
+    parser.add_argument("--client-id", help="overrides the identifier read from callcontrol/ClientIdentity.h")
     parser.add_argument("--no-control", action="store_true",
                         help="serve until killed instead of reading commands on standard input")
     args = parser.parse_args(argv)

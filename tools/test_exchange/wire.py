@@ -38,7 +38,7 @@ ID_SECOND_VERBS = {
 TIME_FORMAT = "%a %b %d %H:%M:%S %Y"
 
 _DEFAULT_HEADER = os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "..", "..", "calls", "ClientIdentity.h")
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "callcontrol", "ClientIdentity.h")
 
 
 def verb_of(method):

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "calls/VoiceMessage.h"
-#include "frame/MainFrameMessages.h"
+#include "callcontrol/VoiceMessage.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageLoop.h"
+#include "router/MainFrameMessages.h"
 
 // The main window as the lists see it: a target on the GUI thread's loop that keeps what it is
 // sent (the borrowed records copied while the send lasts) and answers `result`.

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calls/ClientIdentity.h"
+#include "callcontrol/ClientIdentity.h"
 #include "support/TestExchange.h"
 
 namespace {
