@@ -1,6 +1,7 @@
 #include "base/LogStream.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -47,6 +49,22 @@ struct LogStream::Shared {
     bool toldFailure = false;
     uint64_t size = 0;
     std::atomic<bool> open{false};
+    // A child forked from this process has no log's thread: it writes its lines itself.
+    bool forkedChild = false;
+
+    Shared();
+    ~Shared();
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+
+    // A child forked while the log's thread held the queue's lock would wait for it for ever:
+    // fork waits for that short hold (never for the disk), and the child takes each stream's
+    // lines on its own thread from then on.
+    static std::mutex& LiveMutex();
+    static std::set<Shared*>& Live();
+    static void BeforeFork();
+    static void AfterForkInParent();
+    static void AfterForkInChild();
 
     void Run();
     // The lines taken from the queue, each whole, with the note of those turned away after them.
@@ -61,6 +79,61 @@ struct LogStream::Shared {
     // The line that the file did not take goes to the error output, after the notice (once).
     void DivertLocked(const char* data, size_t size);
 };
+
+std::mutex& LogStream::Shared::LiveMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<LogStream::Shared*>& LogStream::Shared::Live() {
+    static std::set<Shared*> live;
+    return live;
+}
+
+LogStream::Shared::Shared() {
+    static std::once_flag handlers;
+    std::call_once(handlers, [] {
+        ::pthread_atfork(&Shared::BeforeFork, &Shared::AfterForkInParent,
+                         &Shared::AfterForkInChild);
+    });
+    std::lock_guard lock(LiveMutex());
+    Live().insert(this);
+}
+
+LogStream::Shared::~Shared() {
+    std::lock_guard lock(LiveMutex());
+    Live().erase(this);
+}
+
+void LogStream::Shared::BeforeFork() {
+    LiveMutex().lock();
+    for (Shared* shared : Live()) {
+        shared->queueMutex.lock();
+    }
+}
+
+void LogStream::Shared::AfterForkInParent() {
+    for (Shared* shared : Live()) {
+        shared->queueMutex.unlock();
+    }
+    LiveMutex().unlock();
+}
+
+void LogStream::Shared::AfterForkInChild() {
+    for (Shared* shared : Live()) {
+        // What the parent had queued is the parent's to write; the child adds to the parent's
+        // file and never cuts or turns it.
+        shared->forkedChild = true;
+        shared->append = true;
+        shared->maxBytes = 0;
+        shared->queued.clear();
+        shared->queuedBytes = 0;
+        shared->dropped = 0;
+        shared->done = shared->given;
+        shared->queueMutex.unlock();
+    }
+    LiveMutex().unlock();
+}
 
 LogStream::LogStream(const std::string& path, bool append, bool echo, uint64_t maxBytes,
                      unsigned keptFiles, size_t lineBuffer, bool /*flushEveryLine*/)
@@ -82,6 +155,11 @@ LogStream::LogStream(const std::string& path, bool append, bool echo, uint64_t m
 
 LogStream::~LogStream() {
     Shared& shared = *shared_;
+    if (shared.forkedChild) {
+        // The log's thread is the parent's.
+        thread_.detach();
+        return;
+    }
     std::unique_lock<std::mutex> lock(shared.queueMutex);
     shared.stopping = true;
     shared.queueChanged.notify_all();
@@ -169,6 +247,13 @@ void LogStream::VTRACE(int level, const char* format, va_list args) {
     }
     line.resize(static_cast<size_t>(needed));
     Shared& shared = *shared_;
+    if (shared.forkedChild) {
+        // The child is alone with the file (the parent's write under way, if any, stayed with
+        // the parent), so it needs no lock for it.
+        std::deque<std::string> lines{std::move(line)};
+        shared.WriteLines(lines, 0);
+        return;
+    }
     {
         std::lock_guard lock(shared.queueMutex);
         // Once lines are turned away, the later ones are too until the log's thread takes the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -643,4 +644,54 @@ TEST(LogStreamTest, TheEndWritesItsLastLinesWhenTheDiskAnswersAndTellsThemWhenIt
                 << told;
         }
     }
+}
+
+// A process forked while its log's thread works (a test's child, a crash test's victim) writes its
+// own lines into the log itself, and is never left waiting for a lock that thread held when it
+// was forked: each child, forked while another thread logs without pause, logs and ends, its line
+// in the file beside the parent's.
+TEST(LogStreamTest, AForkedChildWritesItsOwnLinesWhileTheParentsThreadLogs) {
+    TempDir dir;
+    const std::string path = dir.path + "/halyx.log";
+    LogStream log(path, true, false, 0, 0, 2048, false);
+    log.TRACE(3, "[MAIN] before the children\n");
+    ASSERT_TRUE(log.Drain(std::chrono::seconds(30)));
+    std::atomic<bool> busy{true};
+    std::thread chatter([&] {
+        while (busy) {
+            log.TRACE(3, "[CM] chatter\n");
+        }
+    });
+    constexpr int kChildren = 20;
+    int ended = 0;
+    for (int n = 0; n < kChildren; ++n) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // A child that waits for the lock is ended by the alarm, and fails the test.
+            ::alarm(20);
+            log.TRACE(3, "[CHILD] line %d\n", n);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            ++ended;
+        }
+    }
+    busy = false;
+    chatter.join();
+    log.TRACE(3, "[MAIN] after the children\n");
+    ASSERT_TRUE(log.Drain(std::chrono::seconds(30)));
+    EXPECT_EQ(ended, kChildren) << "a child waited for the log's lock";
+    std::set<std::string> children;
+    bool parentAfter = false;
+    for (const std::string& line : LogFileLines(path)) {
+        if (line.rfind("[CHILD] ", 0) == 0) {
+            children.insert(line);
+        }
+        parentAfter = parentAfter || line == "[MAIN] after the children";
+    }
+    EXPECT_EQ(children.size(), static_cast<size_t>(kChildren));
+    EXPECT_TRUE(parentAfter);
 }
