@@ -40,7 +40,7 @@ QFont AlertFont(const char* family, double points, int weight) {
 
 CIncomingAlertWnd::CIncomingAlertWnd(QWidget* parent) : CPopupInfoWnd(parent) {
     setObjectName("IncomingAlert");
-    setAccessibleName(QString::fromStdString(strings::Load(kTitleString)).trimmed());
+    setAccessibleName(QString::fromStdString(strings::Load(StringId::kNewMessageAlert)).trimmed());
     setAttribute(Qt::WA_DeleteOnClose);
     SetKind(kMessageAlert);
     SetAnimation(2, 10, 100);
@@ -66,7 +66,8 @@ int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindo
     mainWindow_ = mainWindow;
     record_ = record;
     more_ = std::max(0, more);
-    SetTitle(strings::Load(more_ > 0 ? kTitleMoreString : kTitleString, {std::to_string(more_)}));
+    SetTitle(strings::Load(more_ > 0 ? StringId::kNewMessageMore : StringId::kNewMessageAlert,
+                           {std::to_string(more_)}));
     SetCaption(true, true);
     SetAnimated(false);
     std::vector<PopupInfoLine>& lines = MutableLines();

@@ -26,9 +26,6 @@ public:
     static constexpr int kCloseSoonMs = 20;
     static constexpr int kContentWidth = 200;
     static constexpr int kMinContentHeight = 80;
-    static constexpr uint32_t kTitleString = 534;
-    // The title of an alert that also counts other messages ("%s": how many).
-    static constexpr uint32_t kTitleMoreString = 2130;
     enum LineKind : int32_t { kLineName = 0, kLineAddress = 1, kLineBody = 2 };
 
     explicit CIncomingAlertWnd(QWidget* parent = nullptr);

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kConnectingText = 394;
 constexpr uint32_t kSignOutDelayMs = 1000;
 constexpr uint32_t kReconnectDelayMs = 30000;
 constexpr uint32_t kBalloonTimerMs = 12000;
@@ -61,7 +60,7 @@ void CCallManager::Connect() {
     if (!state_.Connection().IsDisconnected()) {
         return;
     }
-    state_.ShowConnectionStatus(strings::Load(kConnectingText));
+    state_.ShowConnectionStatus(strings::Load(StringId::kConnecting));
     state_.Connection().BeginConnecting();
     state_.Dialer().UpdateConnectionState(Connection().State());
     StartCommand(kCmdSignIn);

@@ -23,43 +23,29 @@
 
 namespace {
 
-// Why a voice message did not play, when the player itself gives no reason.
-constexpr uint32_t kPlaybackFailedText = 4493;
-constexpr uint32_t kNoSoundPlayerText = 4494;
-// Why a voice message could not be downloaded, as the operator reads it.
-constexpr uint32_t kDownloadFailedText = 4495;
-constexpr uint32_t kDownloadTimedOutText = 4496;
-constexpr uint32_t kNothingToDownloadText = 4497;
-constexpr uint32_t kDownloadNotWrittenText = 4498;
-constexpr uint32_t kDownloadRefusedText = 4499;
-constexpr uint32_t kDownloadTooLargeText = 4500;
-constexpr uint32_t kDownloadOverrunText = 6600;
-// Where the file could not be written (%s) and why (%s).
-constexpr uint32_t kDownloadWriteFailedText = 4538;
-
 // fileError: errno of the local file's failure; path: the file the message was to be kept in.
 std::string DownloadFailure(TransferError error, int fileError, const std::string& path) {
     if (error == TransferError::FileError && fileError != 0) {
-        return strings::Load(kDownloadWriteFailedText, {path, SystemErrorText(fileError)});
+        return strings::Load(StringId::kDownloadWriteFailed, {path, SystemErrorText(fileError)});
     }
     switch (error) {
         case TransferError::TimedOut:
-            return strings::Load(kDownloadTimedOutText);
+            return strings::Load(StringId::kDownloadTimedOut);
         case TransferError::NothingToTransfer:
-            return strings::Load(kNothingToDownloadText);
+            return strings::Load(StringId::kNothingToDownload);
         case TransferError::FileError:
-            return strings::Load(kDownloadNotWrittenText);
+            return strings::Load(StringId::kDownloadNotWritten);
         case TransferError::Refused:
         case TransferError::DownloadRefused:
-            return strings::Load(kDownloadRefusedText);
+            return strings::Load(StringId::kDownloadRefused);
         case TransferError::TooLarge:
-            return strings::Load(kDownloadTooLargeText);
+            return strings::Load(StringId::kDownloadTooLarge);
         case TransferError::Overrun:
-            return strings::Load(kDownloadOverrunText);
+            return strings::Load(StringId::kDownloadOverrun);
         case TransferError::NoError:
             break;
     }
-    return strings::Load(kDownloadFailedText);
+    return strings::Load(StringId::kDownloadFailed);
 }
 
 ConnectionSettings SettingsOf(const CCallManager::CommandRecord& record) {
@@ -352,8 +338,9 @@ bool CCallManager::PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t f
 
 void CCallManager::PlayWave(const std::string& path, int32_t messageId) {
     if (!playback_.Start(soundPlayer_, path, messageId, Handle())) {
-        ReportNotPlayed(messageId, soundPlayer_ != nullptr ? soundPlayer_->LastError()
-                                                           : strings::Load(kNoSoundPlayerText));
+        ReportNotPlayed(messageId, soundPlayer_ != nullptr
+                                       ? soundPlayer_->LastError()
+                                       : strings::Load(StringId::kNoSoundPlayer));
         return;
     }
     if (fileViews_ != nullptr) {
@@ -384,7 +371,7 @@ void CCallManager::OnMciNotify(uint64_t notice, uint32_t device) {
 
 void CCallManager::ReportNotPlayed(int32_t messageId, std::string reason) {
     if (reason.empty()) {
-        reason = strings::Load(kPlaybackFailedText);
+        reason = strings::Load(StringId::kPlaybackFailed);
     }
     WriteLog("[CM] Voice mail %d was not played: %s\n", messageId, reason.c_str());
     if (fileViews_ != nullptr) {

@@ -14,10 +14,9 @@
 namespace {
 
 // The string ids of the error texts, indexed by CallRecord::errorCode.
-constexpr std::array<uint32_t, CallManagerState::kErrorTextCount> kErrorTextIds = {456, 457, 372,
-                                                                                   458, 459, 460};
-// The program's long name, the caller name the operator's own telephone shows for our calls.
-constexpr uint32_t kLongNameStringId = 359;
+constexpr std::array<StringId, CallManagerState::kErrorTextCount> kErrorTextIds = {
+    StringId::kLineBusy,          StringId::kTemporarilyUnavailable, StringId::kUserNotFound,
+    StringId::kMediaNotSupported, StringId::kInappropriateCommand,   StringId::kGenericError};
 constexpr uint32_t kServiceCallPollMs = 200;
 
 }  // namespace
@@ -157,7 +156,7 @@ void CallManagerState::ShowConnectionStatus(const std::string& text) {
 
 bool CallManagerState::RequestOwnPhoneLeg(uint64_t& callId) {
     return Requests().CreateCall(callId, "system", OwnPhoneDestination(),
-                                 strings::Load(kLongNameStringId), "", 5);
+                                 strings::Load(StringId::kLongName), "", 5);
 }
 
 uint64_t CallManagerState::ReconnectToHeld(CallRecord& held, bool originator, int32_t targetClass) {

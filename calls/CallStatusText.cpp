@@ -3,5 +3,5 @@
 #include "platform/StringTable.h"
 
 std::string CallStatusText(CallStatus status) {
-    return strings::Load(static_cast<uint32_t>(status));
+    return strings::Load(static_cast<StringId>(status));
 }

@@ -3,34 +3,36 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/StringId.h"
+
 // The words of a call's progress that the phone pane shows and a screen reader speaks. The call
 // manager names a state by its string id and the tables give the words in the operator's
 // language, so no state reaches the operator in a language she did not choose.
 enum class CallStatus : uint32_t {
-    Calling = 4820,
-    RequestingService = 4821,
-    CallingLocalPhone = 4822,
-    WaitingLocalPickup = 4823,
-    ConfirmedLocally = 4824,
-    Ended = 4825,
-    Failed = 4826,
-    TransferSucceeded = 4827,
-    Established = 4828,
-    Ringing = 4829,
-    RemoteConfirmed = 4830,
-    Held = 4831,
-    Parked = 4832,
-    Done = 4833,
-    ListenIn = 4834,
-    Whisper = 4835,
-    BargeIn = 4836,
-    Requesting = 4837,
-    ListenInCall = 4838,
-    WhisperCall = 4839,
-    BargeInCall = 4840,
-    TakingOnHold = 4841,
-    TakingOffHold = 4842,
-    WaitingForHold = 4843,
+    Calling = static_cast<uint32_t>(StringId::kCallingStatus),
+    RequestingService = static_cast<uint32_t>(StringId::kRequestingServiceStatus),
+    CallingLocalPhone = static_cast<uint32_t>(StringId::kCallingLocalPhoneStatus),
+    WaitingLocalPickup = static_cast<uint32_t>(StringId::kWaitingLocalPickupStatus),
+    ConfirmedLocally = static_cast<uint32_t>(StringId::kConfirmedLocallyStatus),
+    Ended = static_cast<uint32_t>(StringId::kCallEndedStatus),
+    Failed = static_cast<uint32_t>(StringId::kCallFailedStatus),
+    TransferSucceeded = static_cast<uint32_t>(StringId::kTransferSucceededStatus),
+    Established = static_cast<uint32_t>(StringId::kCallEstablishedStatus),
+    Ringing = static_cast<uint32_t>(StringId::kRingingStatus),
+    RemoteConfirmed = static_cast<uint32_t>(StringId::kRemoteConfirmedStatus),
+    Held = static_cast<uint32_t>(StringId::kCallHeldStatus),
+    Parked = static_cast<uint32_t>(StringId::kCallParkedStatus),
+    Done = static_cast<uint32_t>(StringId::kDoneStatus),
+    ListenIn = static_cast<uint32_t>(StringId::kListenInStatus),
+    Whisper = static_cast<uint32_t>(StringId::kWhisperStatus),
+    BargeIn = static_cast<uint32_t>(StringId::kBargeInStatus),
+    Requesting = static_cast<uint32_t>(StringId::kRequestingStatus),
+    ListenInCall = static_cast<uint32_t>(StringId::kBargeIntrusionStatus),
+    WhisperCall = static_cast<uint32_t>(StringId::kStealthIntrusionStatus),
+    BargeInCall = static_cast<uint32_t>(StringId::kTeacherIntrusionStatus),
+    TakingOnHold = static_cast<uint32_t>(StringId::kTakeOnHoldStatus),
+    TakingOffHold = static_cast<uint32_t>(StringId::kTakeOffHoldStatus),
+    WaitingForHold = static_cast<uint32_t>(StringId::kWaitingForHoldStatus),
 };
 
 // The words of `status` in the operator's language.

@@ -6,10 +6,13 @@
 #include "platform/StringTable.h"
 
 std::string FeatureKeyName(const ProgKey& key) {
-    static constexpr std::pair<int, uint32_t> kNames[] = {
-        {ProgKeyList::kKindDnd, 6300},      {ProgKeyList::kKindListenIn, 6301},
-        {ProgKeyList::kKindWhisper, 6302},  {ProgKeyList::kKindBargeIn, 6303},
-        {ProgKeyList::kKindCallPark, 6304}, {ProgKeyList::kKindVoiceMail, 6305},
+    static constexpr std::pair<int, StringId> kNames[] = {
+        {ProgKeyList::kKindDnd, StringId::kDoNotDisturbKey},
+        {ProgKeyList::kKindListenIn, StringId::kListenInKey},
+        {ProgKeyList::kKindWhisper, StringId::kWhisperKey},
+        {ProgKeyList::kKindBargeIn, StringId::kBargeInKey},
+        {ProgKeyList::kKindCallPark, StringId::kCallParkKey},
+        {ProgKeyList::kKindVoiceMail, StringId::kVoiceMailKey},
     };
     for (const auto& [kind, id] : kNames) {
         if (kind == key.kind) {

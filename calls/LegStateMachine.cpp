@@ -15,10 +15,6 @@ constexpr uint32_t kTransferDoneMs = 3000;
 constexpr const char* kRingBackFile = "Halyx_us_ring_back.wav";
 constexpr const char* kHoldMusicFile = "holdmusic.wav";
 constexpr const char* kParkedFile = "callparked.wav";
-// A blind transfer that failed at the target, with the exchange's cause: to a voice mailbox (an
-// "ar:" address) or to a number.
-constexpr uint32_t kVoiceMailTransferFailedText = 6754;
-constexpr uint32_t kTransferFailedText = 6854;
 
 bool IsNoOrAttendedTransfer(const CallRecord& r) {
     return r.trState == 0 ||
@@ -691,8 +687,8 @@ void LegStateMachine::OnErrorOccurredRemote(CallLock& r) {
         // The party's leg of a blind transfer, the operator's own leg already gone: the slot that
         // told the transfer under way tells that it failed, and why.
         r->statusText =
-            strings::Load(r->transferTarget.starts_with("ar:") ? kVoiceMailTransferFailedText
-                                                               : kTransferFailedText,
+            strings::Load(r->transferTarget.starts_with("ar:") ? StringId::kVoiceMailTransferFailed
+                                                               : StringId::kTransferFailed,
                           {text});
         state_.DropActiveCall(r->callId);
         state_.Finalize(*r);

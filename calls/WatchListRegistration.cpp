@@ -33,9 +33,6 @@
 
 namespace {
 
-// The phone pane's line while the exchange's list of extensions is awaited.
-constexpr uint32_t kRetrievingExtensionsText = 6307;
-
 const CallEventHeader* HeaderOf(const Message& message) {
     return message.header.Get<CallEventHeader>();
 }
@@ -92,7 +89,7 @@ int WatchListRegistration::Register() {
     registrationState_ = 1;
     state_.Manager().SetTimer(CallManagerState::kTimerExtList, kExtListWaitMs);
     if (state_.HasShell()) {
-        state_.ShowConnectionStatus(strings::Load(kRetrievingExtensionsText));
+        state_.ShowConnectionStatus(strings::Load(StringId::kRetrievingExtensions));
     }
     extListSubscription_ = state_.EventRequestsSender().SubscribeExtList();
     state_.Connection().EnableAutoReconnect();
@@ -241,8 +238,7 @@ void WatchListRegistration::TakeExtList(int32_t lineId, const std::vector<ExtLis
     }
     RegisterWatchExtensions();
     if (state_.HasShell()) {
-        constexpr uint32_t kConnected = 2108;
-        state_.Shell().ShowBalloonTip(strings::Load(kConnected), "Halyx",
+        state_.Shell().ShowBalloonTip(strings::Load(StringId::kConnected), "Halyx",
                                       ShellServices::kBalloonInfo, 10);
         if (state_.Shell().WantsBalloonTimer()) {
             state_.Shell().StartBalloonTimer(12000);
@@ -350,6 +346,19 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
             changed = true;
         }
     }
+    const size_t gone = DropUnlisted(hud, *line, directory, watchedByNumber, changed);
+    WriteLog("[CM] Extension list updated: %zu new, %zu renamed, %zu of another type, %zu gone",
+             added, renamed, retyped, gone);
+    state_.RefreshConfigCopy();
+    if (changed) {
+        hud.watchListChanged = 1;
+        state_.ProfileConfig()->SaveWatchExtensionSettings();
+    }
+}
+
+size_t WatchListRegistration::DropUnlisted(
+    HudConfig& hud, HudLine& line, const ExtensionIndex& directory,
+    const std::unordered_map<std::string, WatchExtension*>& watchedByNumber, bool& changed) {
     // The extensions the list no longer carries leave, in their order, each taking its card
     // along when it is watched.
     std::vector<HUDExtension>& extensions = hud.hudExtensions;
@@ -374,8 +383,8 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
             WriteLog("[CM] Remove card: %s", extension.c_str());
             WatchedPhone* phone = nullptr;
             {
-                MutexGuard guard(line->GetMutex());
-                phone = line->FindPhone(extension);
+                MutexGuard guard(line.GetMutex());
+                phone = line.FindPhone(extension);
             }
             if (phone != nullptr && state_.HasShell()) {
                 state_.CardView().RemoveCard(*phone);
@@ -385,18 +394,13 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
             changed = true;
         }
     }
-    WriteLog("[CM] Extension list updated: %zu new, %zu renamed, %zu of another type, %zu gone",
-             added, renamed, retyped, extensions.size() - kept);
+    const size_t gone = extensions.size() - kept;
     extensions.erase(extensions.begin() + static_cast<std::ptrdiff_t>(kept), extensions.end());
     if (extensions.capacity() > extensions.size() + extensions.size() / 8) {
         // A list that grew by tens of thousands left the room of as many again behind it.
         extensions.shrink_to_fit();
     }
-    state_.RefreshConfigCopy();
-    if (changed) {
-        hud.watchListChanged = 1;
-        state_.ProfileConfig()->SaveWatchExtensionSettings();
-    }
+    return gone;
 }
 
 void WatchListRegistration::SubscribePhone(WatchedPhone& phone, bool presence) {

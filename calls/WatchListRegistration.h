@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "calls/WatchLines.h"
@@ -14,6 +15,7 @@
 #include "watch/WatchExtension.h"
 
 class CallManagerState;
+class ExtensionIndex;
 struct ExtListEvent;
 class HUDExtension;
 class HudConfig;
@@ -121,6 +123,11 @@ private:
     // extensions (ExtListEvent), taken over, or null to make them here.
     void TakeExtList(int32_t lineId, const std::vector<ExtListEntry>& entries,
                      std::vector<HUDExtension>* prepared);
+    // The extensions an updated list no longer carries (those directory did not find listed)
+    // leave, each taking its card along when it is watched (changed is then set); how many left.
+    size_t DropUnlisted(HudConfig& hud, HudLine& line, const ExtensionIndex& directory,
+                        const std::unordered_map<std::string, WatchExtension*>& watchedByNumber,
+                        bool& changed);
 
     CallManagerState& state_;
     int32_t registrationState_ = 0;

@@ -37,7 +37,7 @@ CCardListCtrl::CCardListCtrl(QWidget* parent, const PointerSource& pointer)
       timers_([this](uint32_t id) { OnTimer(id); }),
       pointer_(pointer) {
     setObjectName("cardList");
-    setAccessibleName(Resources::String(2191));
+    setAccessibleName(Resources::String(StringId::kWatchedExtensionsName));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     grid_ = CardGrid::Compute(width(), 0);

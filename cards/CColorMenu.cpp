@@ -7,18 +7,13 @@
 #include "cards/CardRules.h"
 #include "resources/Resources.h"
 
-namespace {
-
-// "Colour %1": what a reader names a swatch, by its number.
-constexpr uint32_t kColourText = 6717;
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<MenuItemModel> CColorMenu::Items() {
     std::vector<MenuItemModel> items;
     for (int i = 0; i < kCardColourCount; ++i) {
         MenuItemModel item =
-            MenuItem(kCmdColourFirst + i, Resources::String(kColourText).arg(i + 1));
+            MenuItem(kCmdColourFirst + i, Resources::String(StringId::kColour).arg(i + 1));
         item.picture = Swatch(i);
         item.pictureFrame = SelectionFrame(i);
         items.push_back(std::move(item));

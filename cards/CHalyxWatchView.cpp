@@ -23,7 +23,7 @@ CHalyxWatchView::CHalyxWatchView(std::function<HudLine*()> line, QWidget* parent
                                  const PointerSource& pointer)
     : QWidget(parent), line_(std::move(line)) {
     setObjectName("watchView");
-    setAccessibleName(Resources::String(2190));
+    setAccessibleName(Resources::String(StringId::kWatchViewName));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The view takes the focus itself, from presses on the container, the list or the bar only:
     // a press on a card, which passes no press on, leaves the focus where it is.

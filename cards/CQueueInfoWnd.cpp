@@ -18,9 +18,6 @@ namespace {
 const QColor kFill(255, 253, 238);
 const QColor kBorder(45, 63, 89);
 const QColor kCallerText(0, 128, 0);
-// The titles of the two columns.
-constexpr uint32_t kCallerTitle = 6715;
-constexpr uint32_t kDurationTitle = 6716;
 
 // Arial at a point size (Liberation Sans has the same metrics).
 QFont ArialPoints(double points) {
@@ -72,7 +69,7 @@ CQueueInfoWnd::CQueueInfoWnd(QWidget* parent)
       headerFont_(ArialPoints(9)),
       callerFont_(ArialPoints(8.5)) {
     setObjectName("queueInfo");
-    setAccessibleName(Resources::String(2192));
+    setAccessibleName(Resources::String(StringId::kQueueCallersName));
     SetKind(kQueueCallers);
     SetAnimation(0, 10, 100);
     SetLeaveNotify(true);
@@ -350,9 +347,9 @@ void CQueueInfoWnd::DrawContent(QPainter& painter) {
         }
         painter.setPen(Qt::white);
         painter.drawText(callerHeader.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         Resources::String(kCallerTitle));
+                         Resources::String(StringId::kCallerTitle));
         painter.drawText(durationHeader.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         Resources::String(kDurationTitle));
+                         Resources::String(StringId::kDurationTitle));
     }
 
     const int rowHeight = CallerRowHeight();

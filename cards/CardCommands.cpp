@@ -20,19 +20,7 @@
 #include "profile/PresenceStatusList.h"
 #include "watch/WatchedPhone.h"
 
-namespace {
-
-// What the card tells the operator: a picture it cannot take ("%s": why), and a listen-in,
-// whisper or barge-in on a call that ended meanwhile ("%s": the colleague).
-constexpr uint32_t kPictureRefusedText = 4456;
-constexpr uint32_t kCallOverText = 4458;
-// An intercept chosen on a ringing extension whose call was answered meanwhile ("%s": the
-// colleague, who is talking now).
-constexpr uint32_t kAnsweredNoInterceptText = 6757;
-// A status text dialog closed with OK on the text it opened with.
-constexpr uint32_t kStatusTextUnchanged = 6503;
-
-}  // namespace
+namespace {}  // namespace
 
 void CardCommands::DropOn(CHalyxCard& target) {
     const CardEnvironment& env = list_.Environment();
@@ -80,7 +68,7 @@ void CardCommands::SendRequest(const CardRequest& request, WatchedPhone& phone) 
     }
 }
 
-void CardCommands::TellCallOver(const WatchedPhone& phone, uint32_t text) const {
+void CardCommands::TellCallOver(const WatchedPhone& phone, StringId text) const {
     if (const CardEnvironment& env = list_.Environment(); env.dialogs != nullptr) {
         const ShownString party =
             phone.displayName.empty() ? ShownNumber(phone.number) : ShownOneLine(phone.displayName);
@@ -102,7 +90,8 @@ void CardCommands::RunOfferedAction(const CardRequest& offered) const {
     } else if (offered.kind == CardRequestKind::kInterceptCall) {
         // The colleague may have answered while the operator chose: he is on the call then, and
         // only the ringing call is gone.
-        TellCallOver(*phone, phone->calls.empty() ? kCallOverText : kAnsweredNoInterceptText);
+        TellCallOver(*phone, phone->calls.empty() ? StringId::kNoLongerOnCall
+                                                  : StringId::kNothingToIntercept);
     }
 }
 
@@ -158,7 +147,7 @@ void CardCommands::Run(int id) {
             }
         } else {
             // The call ended while the operator chose: nothing to listen in on, and he is told.
-            TellCallOver(*phone, kCallOverText);
+            TellCallOver(*phone, StringId::kNoLongerOnCall);
         }
     } else if (id == kCmdUpdatePicture) {
         UpdatePicture();
@@ -200,7 +189,7 @@ void CardCommands::SetDroppedPicture(const QImage& image) {
     if (picture == nullptr || entry->SetPictureFromImage(picture.get(), error) != 1) {
         WriteLog("Failed to set picture: %s. %s\n", phone->number.c_str(), error.c_str());
         if (env.dialogs != nullptr) {
-            env.dialogs->ShowError(strings::Load(kPictureRefusedText, {error}));
+            env.dialogs->ShowError(strings::Load(StringId::kPictureRefused, {error}));
         }
         return;
     }
@@ -232,7 +221,7 @@ void CardCommands::UpdatePicture() {
     std::string error;
     if (entry->SetPictureFromFile(path, static_cast<Picture::Format>(type), error) != 1) {
         WriteLog("Failed to load picture: %s. %s\n", phone->number.c_str(), error.c_str());
-        env.dialogs->ShowError(strings::Load(kPictureRefusedText, {error}));
+        env.dialogs->ShowError(strings::Load(StringId::kPictureRefused, {error}));
         return;
     }
     phone->picture = entry->picture;
@@ -287,7 +276,8 @@ void CardCommands::UpdateStatusText() {
     }
     if (note == kept) {
         // Nothing goes to the exchange; the operator still hears that OK was taken.
-        SpokenNotice::Announce(&card_, QString::fromStdString(strings::Load(kStatusTextUnchanged)));
+        SpokenNotice::Announce(
+            &card_, QString::fromStdString(strings::Load(StringId::kStatusTextUnchanged)));
         return;
     }
     WatchedPhone* phone = card_.Phone();

@@ -6,6 +6,7 @@
 
 #include "cards/CardRules.h"
 #include "controls/MenuModel.h"
+#include "platform/StringId.h"
 
 class CCardListCtrl;
 class CHalyxCard;
@@ -48,7 +49,7 @@ public:
 private:
     // Tells the operator why the extension's call he chose to act on cannot be acted on (text:
     // the string whose "%s" is the colleague).
-    void TellCallOver(const WatchedPhone& phone, uint32_t text) const;
+    void TellCallOver(const WatchedPhone& phone, StringId text) const;
     // The own card's phone dropped on the card would offer listening in on its call.
     bool OffersBargeIn() const;
     void UpdatePicture();

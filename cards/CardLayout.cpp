@@ -25,8 +25,6 @@
 namespace {
 
 constexpr QRgb kCardCountColour = qRgb(255, 0, 0);
-// "On hold", on the talk-time line of a call the operator holds aside.
-constexpr uint32_t kHeldAsideText = 4459;
 // The body texts start no further left than this.
 constexpr int kBodyLeft = 55;
 // Room kept between a text and a picture beside it.
@@ -479,7 +477,7 @@ private:
             state_.call.talkStart != 0 ? state_.call.talkStart : state_.call.created;
         // While the operator holds the call aside the line says so instead of counting.
         const QString text =
-            look_.heldAside ? QString::fromStdString(strings::Load(kHeldAsideText))
+            look_.heldAside ? QString::fromStdString(strings::Load(StringId::kOnHoldCard))
                             : CardString(TalkTimeText(start != 0 ? look_.now - start : 0)).Text();
         // The box holds the text as it is drawn, to the last fraction of a pixel: one a fraction
         // narrower would cut the word it ends with.

@@ -15,7 +15,7 @@
 namespace {
 
 // The menus' texts in the operator's language.
-QString Text(uint32_t id) {
+QString Text(StringId id) {
     return Resources::String(id);
 }
 
@@ -24,43 +24,46 @@ QString Text(uint32_t id) {
 std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int cardType) {
     std::vector<MenuItemModel> items;
     if (!ownCard) {
-        items.push_back(MenuItem(kCmdSendMessage, Text(4700)));
+        items.push_back(MenuItem(kCmdSendMessage, Text(StringId::kSendMessageMenu)));
     }
     if (type == kExtUser) {
-        MenuItemModel picture = MenuItem(0, Text(4120));
-        picture.submenu = {MenuItem(kCmdUpdatePicture, Text(4121)),
-                           MenuItem(kCmdRemovePicture, Text(4122))};
+        MenuItemModel picture = MenuItem(0, Text(StringId::kPictureMenu));
+        picture.submenu = {MenuItem(kCmdUpdatePicture, Text(StringId::kUpdatePictureMenu)),
+                           MenuItem(kCmdRemovePicture, Text(StringId::kRemovePictureMenu))};
         items.push_back(std::move(picture));
     }
-    MenuItemModel design = MenuItem(kCmdDesign, Text(4123));
+    MenuItemModel design = MenuItem(kCmdDesign, Text(StringId::kDesignMenu));
     design.submenu = CColorMenu::Items();
     items.push_back(std::move(design));
-    MenuItemModel style = MenuItem(0, Text(4124));
-    style.submenu = {MenuItem(kCmdStyle1, Text(4125)), MenuItem(kCmdStyle2, Text(4126))};
+    MenuItemModel style = MenuItem(0, Text(StringId::kFrameStyleMenu));
+    style.submenu = {MenuItem(kCmdStyle1, Text(StringId::kStyle1Menu)),
+                     MenuItem(kCmdStyle2, Text(StringId::kStyle2Menu))};
     style.submenu[cardType == 0 ? 0 : 1].checked = true;
     items.push_back(std::move(style));
-    MenuItemModel rename = MenuItem(0, Text(4127));
-    rename.submenu = {MenuItem(kCmdRenameCard, Text(4128)), MenuItem(kCmdRestoreName, Text(4129))};
+    MenuItemModel rename = MenuItem(0, Text(StringId::kRenameCardMenu));
+    rename.submenu = {MenuItem(kCmdRenameCard, Text(StringId::kChangeExistingMenu)),
+                      MenuItem(kCmdRestoreName, Text(StringId::kRestoreDefaultMenu))};
     items.push_back(std::move(rename));
     if (!ownCard) {
-        items.push_back(MenuItem(kCmdRemoveCard, Text(4130)));
+        items.push_back(MenuItem(kCmdRemoveCard, Text(StringId::kRemoveCardMenu)));
     }
     return items;
 }
 
 std::vector<MenuItemModel> BargeInMenuModel() {
-    return {MenuItem(kCmdListenIn, Text(4131)), MenuItem(kCmdWhisper, Text(4132)),
-            MenuItem(kCmdBargeIn, Text(4133))};
+    return {MenuItem(kCmdListenIn, Text(StringId::kListenInMenu)),
+            MenuItem(kCmdWhisper, Text(StringId::kWhisperMenu)),
+            MenuItem(kCmdBargeIn, Text(StringId::kBargeInMenu))};
 }
 
 QString CardActionText(const CardRequest& request, const WatchedPhone& phone) {
     switch (request.kind) {
         case CardRequestKind::kMakeCall:
-            return Text(2101);
+            return Text(StringId::kCall);
         case CardRequestKind::kParkOrPickup:
-            return Text(phone.callCount == 0 ? 2103 : 2182);
+            return Text(phone.callCount == 0 ? StringId::kParkCall : StringId::kCardPickUp);
         case CardRequestKind::kInterceptCall:
-            return Text(2183);
+            return Text(StringId::kCardIntercept);
         default:
             return {};
     }

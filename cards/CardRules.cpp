@@ -120,22 +120,22 @@ int CardColourIndex(const HudConfig& config, int type, bool own) {
 
 std::string CardBadge(int type) {
     // In the operator's language, as every text a card draws.
-    uint32_t id = 0;
+    StringId id{};
     switch (type) {
         case kExtAttendant:
-            id = 6710;
+            id = StringId::kAaCode;
             break;
         case kExtCallPark:
-            id = 6711;
+            id = StringId::kParkCode;
             break;
         case kExtPaging:
-            id = 6712;
+            id = StringId::kPageCode;
             break;
         case kExtConference:
-            id = 6713;
+            id = StringId::kConfCode;
             break;
         case kExtAcdGroup:
-            id = 6714;
+            id = StringId::kAcdCode;
             break;
         default:
             return {};
@@ -192,13 +192,11 @@ std::string TalkTimeText(int64_t seconds) {
 }
 
 std::string CallCountText(int count, int64_t seconds) {
-    constexpr uint32_t kCallCountDayText = 4454;
-    constexpr uint32_t kCallCountDaysText = 4455;
     seconds = std::max<int64_t>(seconds, 0);
     const int64_t days = seconds / 86400;
     if (days >= 1) {
         // "%s/%s day" and "%s/%s days" in the operator's language.
-        return strings::Load(days >= 2 ? kCallCountDaysText : kCallCountDayText,
+        return strings::Load(days >= 2 ? StringId::kDaysCount : StringId::kDayCount,
                              {std::to_string(count), std::to_string(days)});
     }
     return std::to_string(count) + "/" + TalkTimeText(seconds);

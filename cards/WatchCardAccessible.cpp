@@ -21,34 +21,9 @@
 
 namespace {
 
-// The words of the card's actions, in the operator's language.
-constexpr uint32_t kCardCallText = 2101;
-constexpr uint32_t kCardParkText = 2103;
-constexpr uint32_t kCardPickUpText = 2182;
-constexpr uint32_t kCardInterceptText = 2183;
-
-// What a reader hears of a card's calls, in the operator's language.
-constexpr uint32_t kRingingText = 2199;
-constexpr uint32_t kBusyText = 2200;
-constexpr uint32_t kTalkingText = 2201;
-constexpr uint32_t kInCallText = 2202;
-constexpr uint32_t kIdleText = 2203;
-constexpr uint32_t kCallsNotShownText = 2204;
-constexpr uint32_t kCallCountText = 2205;
-constexpr uint32_t kDoNotDisturbText = 2106;
-// A park orbit's call waits there: it is parked, not talking. The notice names the orbit.
-constexpr uint32_t kParkedText = 4870;
-constexpr uint32_t kParkedOnText = 4871;
-// How many calls wait on a park orbit, and whose the action key takes.
-constexpr uint32_t kOneCallWaitsText = 6700;
-constexpr uint32_t kCallsWaitText = 6701;
-constexpr uint32_t kActionTakesText = 6702;
-// The kinds of extension, by type (0-9).
-constexpr uint32_t kFirstTypeText = 4872;
-constexpr int kTypeCount = 10;
-
 QString TypeWord(int type) {
-    return type >= 0 && type < kTypeCount ? Resources::String(kFirstTypeText + type) : QString();
+    const std::optional<StringId> words = ExtensionTypeWords(type);
+    return words ? Resources::String(*words) : QString();
 }
 
 // A call stands in a park orbit from the moment the orbit answers it until it goes.
@@ -83,15 +58,15 @@ std::vector<const WatchCallInfo*> ParkedCalls(const WatchedPhone& phone) {
 QString CardLineState(int state) {
     switch (state) {
         case kPhoneRing:
-            return Resources::String(kRingingText);
+            return Resources::String(StringId::kCardRinging);
         case kPhoneBusy:
-            return Resources::String(kBusyText);
+            return Resources::String(StringId::kCardBusy);
         case kPhoneOffHook:
-            return Resources::String(kTalkingText);
+            return Resources::String(StringId::kCardTalking);
         case kPhoneInCall:
-            return Resources::String(kInCallText);
+            return Resources::String(StringId::kCardInCall);
         default:
-            return Resources::String(kIdleText);
+            return Resources::String(StringId::kCardIdle);
     }
 }
 
@@ -119,7 +94,7 @@ QString CardSpokenState(const WatchedPhone& phone) {
         parts.append(TypeWord(phone.type));
     }
     if (phone.presenceAnswered != 0 && phone.presenceSubscribed != 0) {
-        QString presence = phone.dnd != 0 ? Resources::String(kDoNotDisturbText)
+        QString presence = phone.dnd != 0 ? Resources::String(StringId::kDoNotDisturb)
                                           : SpokenText(PresenceWord(phone.status)).Text();
         if (!phone.customNote.empty()) {
             presence +=
@@ -130,11 +105,11 @@ QString CardSpokenState(const WatchedPhone& phone) {
     const CardCallState state = GetCardCallState(phone);
     if (!state.monitored) {
         if (phone.dialogAnswered != 0) {
-            parts.append(Resources::String(kCallsNotShownText));
+            parts.append(Resources::String(StringId::kCallsNotShown));
         }
         return parts.join(QStringLiteral(". "));
     }
-    QString calls = HoldsParkedCall(phone, state) ? Resources::String(kParkedText)
+    QString calls = HoldsParkedCall(phone, state) ? Resources::String(StringId::kParked)
                                                   : CardLineState(state.background);
     if (const QString partner = CardPartner(state.call); !partner.isEmpty()) {
         calls = Resources::Labelled(calls, partner);
@@ -142,13 +117,13 @@ QString CardSpokenState(const WatchedPhone& phone) {
     parts.append(calls);
     if (HoldsParkedCall(phone, state)) {
         const auto waiting = static_cast<int>(ParkedCalls(phone).size());
-        parts.append(waiting == 1 ? Resources::String(kOneCallWaitsText)
-                                  : Resources::String(kCallsWaitText).arg(waiting));
+        parts.append(waiting == 1 ? Resources::String(StringId::kOneCallWaits)
+                                  : Resources::String(StringId::kCallsWait).arg(waiting));
         return parts.join(QStringLiteral(". "));
     }
     int64_t earliest = 0;
     if (const int active = phone.CountActiveCalls(earliest); active > 1) {
-        parts.append(Resources::String(kCallCountText).arg(active));
+        parts.append(Resources::String(StringId::kCallCount).arg(active));
     }
     return parts.join(QStringLiteral(". "));
 }
@@ -209,8 +184,9 @@ QString WatchCardAccessible::text(QAccessible::Text type) const {
             // the one the card shows.
             const std::vector<const WatchCallInfo*> parked = ParkedCalls(*phone);
             if (!parked.empty() && ActionOf(Card().DoubleClickRequest(), phone) == PickUpAction()) {
-                described += QStringLiteral(". ") +
-                             Resources::String(kActionTakesText).arg(CardPartner(*parked.front()));
+                described +=
+                    QStringLiteral(". ") +
+                    Resources::String(StringId::kActionTakes).arg(CardPartner(*parked.front()));
             }
             return described;
         }
@@ -226,16 +202,16 @@ QStringList WatchCardAccessible::actionNames() const {
 
 QString WatchCardAccessible::localizedActionName(const QString& name) const {
     if (name == CallAction()) {
-        return Resources::String(kCardCallText);
+        return Resources::String(StringId::kCall);
     }
     if (name == ParkAction()) {
-        return Resources::String(kCardParkText);
+        return Resources::String(StringId::kParkCall);
     }
     if (name == PickUpAction()) {
-        return Resources::String(kCardPickUpText);
+        return Resources::String(StringId::kCardPickUp);
     }
     if (name == InterceptAction()) {
-        return Resources::String(kCardInterceptText);
+        return Resources::String(StringId::kCardIntercept);
     }
     return QAccessibleWidget::localizedActionName(name);
 }
@@ -314,7 +290,8 @@ void WatchCardAccessible::Refresh() {
         const bool parkedBefore = call->talkStart != 0 && call->talkStart < call->created;
         if (!parked_.contains(key) && !parkedBefore) {
             SpokenNotice::Announce(
-                &Card(), Resources::String(kParkedOnText).arg(SpokenText(phone->number).Text()),
+                &Card(),
+                Resources::String(StringId::kParkedOn).arg(SpokenText(phone->number).Text()),
                 CardPartner(*call));
         }
         parked.insert(std::move(key));

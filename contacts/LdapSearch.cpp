@@ -56,6 +56,22 @@ bool SetOption(LDAP* ld, int option, const T& value) {
     return ldap_set_option(ld, option, &value) == LDAP_OPT_SUCCESS;
 }
 
+// The handle verifies the server's certificate (against caFile when one is set) on TLS 1.2 at
+// least; false when it cannot be made to.
+bool DemandTls(LDAP* ld, const std::string& caFile) {
+    int demand = LDAP_OPT_X_TLS_DEMAND;
+    int floor = LDAP_OPT_X_TLS_PROTOCOL_TLS1_2;
+    int isServer = 0;
+    bool applied = SetOption(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, demand) &&
+                   SetOption(ld, LDAP_OPT_X_TLS_PROTOCOL_MIN, floor);
+    if (applied && !caFile.empty()) {
+        applied =
+            ldap_set_option(ld, LDAP_OPT_X_TLS_CACERTFILE, caFile.c_str()) == LDAP_OPT_SUCCESS;
+    }
+    // The handle's own TLS context, made from the settings above.
+    return applied && SetOption(ld, LDAP_OPT_X_TLS_NEWCTX, isServer);
+}
+
 }  // namespace
 
 LdapSearch::LdapSearch(const LdapConfig& settings) : settings_(settings) {}
@@ -136,21 +152,9 @@ void LdapSearch::Load(ContactLoad& load) {
     SetOption(ld.get(), LDAP_OPT_NETWORK_TIMEOUT, network);
     SetOption(ld.get(), LDAP_OPT_TIMEOUT, operation);
 
-    if (secure) {
-        int demand = LDAP_OPT_X_TLS_DEMAND;
-        int floor = LDAP_OPT_X_TLS_PROTOCOL_TLS1_2;
-        int isServer = 0;
-        bool applied = SetOption(ld.get(), LDAP_OPT_X_TLS_REQUIRE_CERT, demand) &&
-                       SetOption(ld.get(), LDAP_OPT_X_TLS_PROTOCOL_MIN, floor);
-        if (applied && !caFile_.empty()) {
-            applied = ldap_set_option(ld.get(), LDAP_OPT_X_TLS_CACERTFILE, caFile_.c_str()) ==
-                      LDAP_OPT_SUCCESS;
-        }
-        // The handle's own TLS context, made from the settings above.
-        if (!applied || !SetOption(ld.get(), LDAP_OPT_X_TLS_NEWCTX, isServer)) {
-            outcome_ = Outcome::SecureModeRefused;
-            return;
-        }
+    if (secure && !DemandTls(ld.get(), caFile_)) {
+        outcome_ = Outcome::SecureModeRefused;
+        return;
     }
 
     std::string user = CutCredential(s.username);

@@ -16,7 +16,6 @@ const QColor kBoxTop(126, 152, 190);
 constexpr int kCornerEllipse = 15;
 constexpr int kTextInset = 20;
 constexpr int kSecondLineGap = 25;
-constexpr uint32_t kPleaseWaitText = 4160;
 
 QFont BoxFont() {
     QFont font(QStringLiteral("Liberation Sans"));
@@ -28,7 +27,7 @@ QFont BoxFont() {
 
 CDimWnd::CDimWnd(QWidget* parent) : QWidget(parent), timers_([this](uint32_t id) { OnTimer(id); }) {
     setObjectName("dimWnd");
-    setAccessibleName(Resources::String(kPleaseWaitText));
+    setAccessibleName(Resources::String(StringId::kPleaseWait));
     setCursor(Qt::ArrowCursor);
     // Nothing behind it is erased: every paint copies the stored picture.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -110,7 +109,7 @@ void CDimWnd::DrawBox(QImage& image) const {
     p.drawText(QPoint(box.left() + kTextInset, box.top() + kTextInset + metrics.ascent()), text_);
     p.drawText(QPoint(box.left() + kTextInset,
                       box.top() + kSecondLineGap + metrics.height() + metrics.ascent()),
-               Resources::String(kPleaseWaitText));
+               Resources::String(StringId::kPleaseWait));
 }
 
 void CDimWnd::RedrawBox() {

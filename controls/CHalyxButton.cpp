@@ -24,7 +24,7 @@ CHalyxButton::CHalyxButton(QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
     setFlat(true);
-    setAccessibleName(Resources::String(2197));
+    setAccessibleName(Resources::String(StringId::kButtonName));
     // A pressed button's tip has said what it had to say, as the desktop's own tips do: by the
     // pointer, by Space or Enter, or by its key.
     connect(this, &QAbstractButton::pressed, this, &CHalyxButton::HideTip);

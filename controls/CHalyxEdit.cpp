@@ -21,7 +21,7 @@ bool CHalyxEdit::Create(const QString& text, bool visible, const QRect& rect, in
         return false;
     }
     setProperty("controlId", id);
-    setAccessibleName(text.isEmpty() ? Resources::String(2198) : text);
+    setAccessibleName(text.isEmpty() ? Resources::String(StringId::kTextBoxName) : text);
     setGeometry(rect);
 
     inner_ = new CHalyxCustomEdit(this);

@@ -28,7 +28,7 @@ CXeScrollBarBase::CXeScrollBarBase(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(Resources::String(2195));
+    setAccessibleName(Resources::String(StringId::kScrollBarName));
 }
 
 CXeScrollBarBase::~CXeScrollBarBase() = default;
@@ -537,20 +537,20 @@ std::vector<MenuItemModel> CXeScrollBarBase::PrepareContextMenu(const QPoint& cl
     menuPoint_ = clientPoint;
     const bool h = horizontal_;
     // The texts of the string tables, a horizontal bar's or a vertical one's.
-    const auto text = [h](uint32_t horizontal, uint32_t vertical) {
+    const auto text = [h](StringId horizontal, StringId vertical) {
         return Resources::String(h ? horizontal : vertical);
     };
     return {
-        MenuItem(kScrollHere, Resources::String(4416)),
+        MenuItem(kScrollHere, Resources::String(StringId::kScrollHere)),
         MenuSeparator(),
-        MenuItem(kTop, text(4419, 4417)),
-        MenuItem(kBottom, text(4420, 4418)),
+        MenuItem(kTop, text(StringId::kScrollLeftEdge, StringId::kScrollTop)),
+        MenuItem(kBottom, text(StringId::kScrollRightEdge, StringId::kScrollBottom)),
         MenuSeparator(),
-        MenuItem(kPageUp, text(4423, 4421)),
-        MenuItem(kPageDown, text(4424, 4422)),
+        MenuItem(kPageUp, text(StringId::kPageLeft, StringId::kPageUp)),
+        MenuItem(kPageDown, text(StringId::kPageRight, StringId::kPageDown)),
         MenuSeparator(),
-        MenuItem(kScrollUp, text(4427, 4425)),
-        MenuItem(kScrollDown, text(4428, 4426)),
+        MenuItem(kScrollUp, text(StringId::kScrollLeft, StringId::kScrollUp)),
+        MenuItem(kScrollDown, text(StringId::kScrollRight, StringId::kScrollDown)),
     };
 }
 

@@ -11,17 +11,19 @@
 QString KeyName(QKeyCombination combination) {
     struct Named {
         Qt::Key key;
-        uint32_t name;
+        StringId name;
     };
     static constexpr Named kNames[] = {
-        {Qt::Key_Return, 6903}, {Qt::Key_Enter, 6904},  {Qt::Key_Space, 6905},
-        {Qt::Key_Menu, 6906},   {Qt::Key_Delete, 6907}, {Qt::Key_Tab, 6908},
+        {Qt::Key_Return, StringId::kReturnKey}, {Qt::Key_Enter, StringId::kEnterKey},
+        {Qt::Key_Space, StringId::kSpaceKey},   {Qt::Key_Menu, StringId::kMenuKey},
+        {Qt::Key_Delete, StringId::kDelKey},    {Qt::Key_Tab, StringId::kTabKey},
     };
     static constexpr struct {
         Qt::KeyboardModifier modifier;
-        uint32_t name;
-    } kModifiers[] = {
-        {Qt::ControlModifier, 6900}, {Qt::AltModifier, 6902}, {Qt::ShiftModifier, 6901}};
+        StringId name;
+    } kModifiers[] = {{Qt::ControlModifier, StringId::kCtrlKey},
+                      {Qt::AltModifier, StringId::kAltKey},
+                      {Qt::ShiftModifier, StringId::kShiftKey}};
     QStringList parts;
     for (const auto& modifier : kModifiers) {
         if (combination.keyboardModifiers().testFlag(modifier.modifier)) {

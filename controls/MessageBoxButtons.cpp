@@ -9,12 +9,12 @@
 void UseOwnButtonTexts(QMessageBox& box) {
     struct Row {
         QMessageBox::StandardButton button;
-        uint32_t text;
+        StringId text;
     };
-    static constexpr Row kRows[] = {{QMessageBox::Ok, 4150},
-                                    {QMessageBox::Yes, 4151},
-                                    {QMessageBox::No, 4152},
-                                    {QMessageBox::Cancel, 531}};
+    static constexpr Row kRows[] = {{QMessageBox::Ok, StringId::kOk},
+                                    {QMessageBox::Yes, StringId::kYes},
+                                    {QMessageBox::No, StringId::kNo},
+                                    {QMessageBox::Cancel, StringId::kCancel}};
     for (const Row& row : kRows) {
         if (QAbstractButton* button = box.button(row.button)) {
             button->setText(Resources::String(row.text));

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/StringId.h"
+
 // A text made ready for the screen (controls/ShownText.h): only the preparing functions make one,
 // and none of them takes one, so no text is prepared twice. A second preparation would drop the
 // isolates the first one set around a number and a right-to-left name ("+33 6 12 34" beside a
@@ -34,7 +36,7 @@ private:
 ShownString OwnText(const QString& own);
 // A text of the string tables with its blanks filled by prepared texts, each kept as it was
 // prepared.
-ShownString OwnText(uint32_t id, std::initializer_list<ShownString> blanks = {});
+ShownString OwnText(StringId id, std::initializer_list<ShownString> blanks = {});
 // A label and what it names, as the language writes the pair ("Sender: Ann 201").
 ShownString Labelled(const ShownString& label, const ShownString& value);
 // Prepared texts side by side, each kept as it was prepared.

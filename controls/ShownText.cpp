@@ -292,7 +292,7 @@ ShownString OwnText(const QString& own) {
     return Made(own);
 }
 
-ShownString OwnText(uint32_t id, std::initializer_list<ShownString> blanks) {
+ShownString OwnText(StringId id, std::initializer_list<ShownString> blanks) {
     std::vector<std::string> values;
     values.reserve(blanks.size());
     for (const ShownString& blank : blanks) {

@@ -22,11 +22,9 @@ constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
 // The action every desktop runs when a notice is clicked.
 constexpr const char* kDefaultAction = "default";
-// The label of that action, where a desktop shows one.
-constexpr uint32_t kStringOpen = 9501;
 
 QString OpenText() {
-    return Resources::String(kStringOpen);
+    return Resources::String(StringId::kOpen);
 }
 
 // What the desktop may group or sound the notice by; none where the protocol names no category.

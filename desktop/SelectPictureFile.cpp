@@ -22,9 +22,11 @@ int PictureTypeOf(const std::string& path) {
 bool SelectPictureFile(std::string& path, int* type, const std::string& picturesFolder,
                        QWidget* parent) {
     // The title and the kind of file ("Pictures") in the operator's language.
-    const QString chosen = QFileDialog::getOpenFileName(
-        parent, Resources::String(4411), QString::fromStdString(picturesFolder),
-        Resources::String(4412) + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png)"));
+    const QString chosen =
+        QFileDialog::getOpenFileName(parent, Resources::String(StringId::kSelectPictureTitle),
+                                     QString::fromStdString(picturesFolder),
+                                     Resources::String(StringId::kPicturesFilter) +
+                                         QStringLiteral(" (*.bmp *.jpg *.jpeg *.png)"));
     if (chosen.isEmpty()) {
         return false;
     }

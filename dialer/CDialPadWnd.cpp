@@ -17,13 +17,7 @@ constexpr int kColumns[] = {11, 54, 97};
 constexpr int kRows[] = {14, 46, 78, 110};
 constexpr char kKeyCharacters[] = "123456789*0#";
 constexpr int kWorkAreaMargin = 5;
-// What a screen reader calls the pad: the dial-pad button's own words.
-constexpr int kDialPadName = 2107;
-// Where the keys typed go while the pad shows, as a reader hears it when the pad comes.
-constexpr int kDialPadKeysText = 6752;
 // The pad came or went at the operator's key or click.
-constexpr int kShownText = 6980;
-constexpr int kHiddenText = 6981;
 const QColor kPressedShade(7, 33, 49, 72);
 
 struct SharedPad {
@@ -40,8 +34,8 @@ SharedPad& Shared() {
 }  // namespace
 
 CDialPadWnd::CDialPadWnd(QWidget* parent) : CPopupInfoWnd(parent) {
-    setAccessibleName(Resources::String(kDialPadName));
-    setAccessibleDescription(Resources::String(kDialPadKeysText));
+    setAccessibleName(Resources::String(StringId::kDialPad));
+    setAccessibleDescription(Resources::String(StringId::kDialPadKeys));
     setWindowTitle(accessibleName());
     SetKind(kDialPad);
     SetAnimation(3, 10, 200);
@@ -101,8 +95,9 @@ bool CDialPadWnd::Create(QWidget* ownerWindow, TargetHandle owner, const QPoint&
 void CDialPadWnd::TellShown(bool shown) {
     // The pad shows without the keyboard, which stays in the pane: a reader would not notice it
     // come or go.
-    SpokenNotice::Announce(Owner(), Resources::String(shown ? kShownText : kHiddenText),
-                           shown ? Resources::String(kDialPadKeysText) : QString());
+    SpokenNotice::Announce(
+        Owner(), Resources::String(shown ? StringId::kDialPadShown : StringId::kDialPadHidden),
+        shown ? Resources::String(StringId::kDialPadKeys) : QString());
 }
 
 int CDialPadWnd::Place(const QPoint& at, int, const QSize&) {

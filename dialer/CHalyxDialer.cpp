@@ -2,12 +2,10 @@
 
 #include <QApplication>
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QShortcut>
 #include <QToolTip>
 #include <algorithm>
 #include <functional>
@@ -17,7 +15,6 @@
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
-#include "calls/CallStatusText.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "controls/CLabel.h"
@@ -28,7 +25,6 @@
 #include "desktop/SpokenNotice.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
-#include "keys/ConsoleKeys.h"
 #include "paneids/FrameIds.h"
 #include "paneids/PaneKind.h"
 #include "platform/MessageTarget.h"
@@ -43,49 +39,11 @@ constexpr int kInUseImage = 594;
 constexpr int kActiveImage = 687;
 constexpr int kFreeImage = 600;
 constexpr int kVoiceMailImage = 512;
-// The number box's name for a screen reader.
-constexpr uint32_t kAddressBoxName = 2180;
-// Which way a ringing call goes, as a reader hears it.
-constexpr uint32_t kIncomingCallText = 4883;
-constexpr uint32_t kOutgoingCallText = 4884;
-// A call the operator took back off hold.
-constexpr uint32_t kTakenBackText = 5902;
-// The status while the pane waits for a number.
-constexpr uint32_t kNumberPromptText = 358;
 const QColor kTextColour(7, 33, 49);
 // Arial's metric twin.
 const QString kLabelFont = QStringLiteral("Liberation Sans");
-// Parties' names and numbers: one line, never wider than a screen.
-constexpr int kWidestLabel = 2048;
 // The status label's own line; below it the number, the name and the duration take their turns.
 constexpr int kStatusLineHeight = 18;
-
-// Lines read as sentences; one that ends its own sentence ("Calling...") gets no stop.
-QString Sentences(const std::vector<QString>& lines) {
-    QString spoken;
-    for (const QString& line : lines) {
-        if (!spoken.isEmpty()) {
-            spoken +=
-                spoken.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
-        }
-        spoken += line;
-    }
-    return spoken;
-}
-
-// The steps in which the console rings the operator's own telephone before it calls her party:
-// the pane shows them, but her telephone rings by itself and they say nothing of her call.
-// So is the wait of the park service until the exchange holds the operator's other calls: the
-// service call goes on as it was.
-bool RingsOwnTelephone(const QString& status) {
-    for (CallStatus step : {CallStatus::CallingLocalPhone, CallStatus::WaitingLocalPickup,
-                            CallStatus::ConfirmedLocally, CallStatus::WaitingForHold}) {
-        if (status == QString::fromStdString(CallStatusText(step))) {
-            return true;
-        }
-    }
-    return false;
-}
 
 QColor FromColourRef(uint32_t colour) {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
@@ -110,55 +68,25 @@ int BottomEdge(const QRect& r) {
 QString ActionTip(int id) {
     switch (id) {
         case DialerId::kCall:
-            return Resources::String(2101);
+            return Resources::String(StringId::kCall);
         case DialerId::kHangUp:
-            return Resources::String(2102);
+            return Resources::String(StringId::kHangUp);
         case DialerId::kPark:
-            return Resources::String(2103);
+            return Resources::String(StringId::kParkCall);
         case DialerId::kTransfer:
-            return Resources::String(2104);
+            return Resources::String(StringId::kTransferCall);
         case DialerId::kVoiceMailTransfer:
-            return Resources::String(2105);
+            return Resources::String(StringId::kTransferToVoiceMail);
         case DialerId::kDnd:
-            return Resources::String(2106);
+            return Resources::String(StringId::kDoNotDisturb);
         case DialerId::kDialPad:
-            return Resources::String(2107);
+            return Resources::String(StringId::kDialPad);
         default:
             return QString();
     }
 }
 
-// The order in which Tab goes round the buttons: the call and hang-up buttons beside the number,
-// then the bottom row from left to right, the dial pad, and the connection button last.
-constexpr int kTabOrder[] = {
-    DialerId::kCall, DialerId::kHangUp, DialerId::kTransfer, DialerId::kVoiceMailTransfer,
-    DialerId::kPark, DialerId::kDnd,    DialerId::kDialPad,  DialerId::kConnection};
-
 }  // namespace
-
-QKeySequence CHalyxDialer::ButtonKey(int id) {
-    // Function keys: they never type into a text box, and F6 stays the desktop's key for moving
-    // between panes.
-    struct ButtonKeyRow {
-        int id;
-        ConsoleKey key;
-    };
-    static constexpr ButtonKeyRow kKeys[] = {
-        {DialerId::kCall, ConsoleKey::kCall},
-        {DialerId::kHangUp, ConsoleKey::kHangUp},
-        {DialerId::kTransfer, ConsoleKey::kTransfer},
-        {DialerId::kPark, ConsoleKey::kPark},
-        {DialerId::kVoiceMailTransfer, ConsoleKey::kVoiceMailTransfer},
-        {DialerId::kDnd, ConsoleKey::kDoNotDisturb},
-        {DialerId::kDialPad, ConsoleKey::kDialPad},
-    };
-    for (const ButtonKeyRow& row : kKeys) {
-        if (row.id == id) {
-            return KeyOf(row.key);
-        }
-    }
-    return {};
-}
 
 CHalyxDialer::CHalyxDialer(CCallManager& manager, MessageLoop& loop, WinConfig* config,
                            const DialRules* rules, CContactStore* contacts, QWidget* parent)
@@ -305,8 +233,8 @@ bool CHalyxDialer::Create() {
     address_->SetInnerId(DialerId::kAddressEdit);
     address_->SetFaceName(kLabelFont);
     // The box shows no label of its own: a screen reader names it.
-    if (!address_->Create(Resources::String(kAddressBoxName), false, QRect(17, 71, 210, 20),
-                          DialerId::kAddressBox)) {
+    if (!address_->Create(Resources::String(StringId::kAddressBoxName), false,
+                          QRect(17, 71, 210, 20), DialerId::kAddressBox)) {
         return false;
     }
     address_->Inner()->installEventFilter(this);
@@ -316,66 +244,11 @@ bool CHalyxDialer::Create() {
                       true, false);
     duration_ = makeLabel(DialerId::kDurationLabel, "dialerDuration", QString(),
                           QRect(17, 107, 50, 20), 9, false, false);
-    QWidget* previous = address_->Inner();
-    for (int id : kTabOrder) {
-        setTabOrder(previous, buttons_[id]);
-        previous = buttons_[id];
-    }
-    // The slots' keys do what a click on the slot does: Ctrl+1 to Ctrl+6 show the call of that
-    // slot in the pane (switching between the calls), Ctrl+7 the voice mail. They work wherever
-    // the keyboard is in the main window while the pane shows.
-    const QList<QKeySequence> slotKeys = KeysOf(ConsoleKey::kCallSlot);
-    for (int slot = 0; slot < slotKeys.size() && slot < DialerCore::kVoiceMailSlot; ++slot) {
-        auto* key = new QShortcut(slotKeys[slot], this);
-        key->setContext(Qt::WindowShortcut);
-        connect(key, &QShortcut::activated, this, [this, slot] { OnSlotKey(slot); });
-    }
-    auto* voiceMailKey = new QShortcut(this);
-    voiceMailKey->setKeys(KeysOf(ConsoleKey::kVoiceMailSlot));
-    voiceMailKey->setContext(Qt::WindowShortcut);
-    connect(voiceMailKey, &QShortcut::activated, this,
-            [this] { OnSlotKey(DialerCore::kVoiceMailSlot); });
-    // The hold key acts on the call the pane shows: holds it, or takes it back when held.
-    auto* holdKey = new QShortcut(this);
-    holdKey->setKeys(KeysOf(ConsoleKey::kHold));
-    holdKey->setContext(Qt::WindowShortcut);
-    connect(holdKey, &QShortcut::activated, this, [this] {
-        if (isVisible()) {
-            // A key that cannot act says why: the operator does not see the greyed state.
-            const std::string why = core_.OnHoldKey();
-            if (!why.empty()) {
-                SpokenNotice::Announce(this, QString::fromStdString(why));
-            }
-        }
-    });
+    MakeKeys();
     created_ = true;
     ControlsChanged();
     Layout();
     return true;
-}
-
-void CHalyxDialer::OnSlotKey(int32_t slot) {
-    if (!isVisible()) {
-        return;
-    }
-    Show(core_.OnSlotClick(slot));
-    if (slot == DialerCore::kVoiceMailSlot || core_.GetActiveGuiID() != slot) {
-        return;
-    }
-    // The operator hears which line she is on, with its call, even when the key changed nothing;
-    // and the other calls that stay connected. The labels' change is said within it.
-    std::vector<QString> words{QString::fromStdString(core_.LineText(slot))};
-    const std::vector<QString> shown = SpokenLines(core_.Controls());
-    if (core_.Slot(slot).free == 0) {
-        words.insert(words.end(), shown.begin(), shown.end());
-    }
-    for (const std::string& other : core_.OtherConnectedLines(slot)) {
-        words.push_back(QString::fromStdString(other));
-    }
-    spoken_ = Sentences(shown);
-    spokenOnce_ = true;
-    pending_.reset();
-    SpokenNotice::Announce(this, Sentences(words));
 }
 
 // ---- layout and painting ----
@@ -574,177 +447,6 @@ void CHalyxDialer::FitStatus(const DialerControls& model) {
     }
 }
 
-std::vector<QString> CHalyxDialer::SpokenLines(const DialerControls& model) const {
-    // The status, the party's name and its number, as the pane shows them; the running duration
-    // is left out, so a screen reader hears the pane only when a call's state or party changes.
-    const std::pair<const CLabel*, const DialerControls::Label*> lines[] = {
-        {status_, &model.status}, {name_, &model.name}, {number_, &model.number}};
-    std::vector<QString> shown;
-    for (const auto& [label, state] : lines) {
-        if (state->visible && !label->Text().isEmpty()) {
-            shown.push_back(label->Text());
-        }
-    }
-    // "Ringing..." is the same for a call that comes in and one that goes out: a reader hears
-    // which.
-    if (model.status.visible &&
-        status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Ringing))) {
-        const GuiCall& slot = core_.Slot(core_.GetActiveGuiID());
-        shown.insert(shown.begin(),
-                     Resources::String(slot.incoming != 0 ? kIncomingCallText : kOutgoingCallText));
-    }
-    return shown;
-}
-
-void CHalyxDialer::SpeakCallState(const DialerControls& model) {
-    const std::vector<QString> shown = SpokenLines(model);
-    const QString spoken = Sentences(shown);
-    if (spoken == spoken_) {
-        // Back to what was last said before anything else was: nothing changed.
-        pending_.reset();
-        return;
-    }
-    // The same change as the one just told, or about to be, in the words of the step before it:
-    // nothing new. The exchange may take a request before the notice of the key that asked for it
-    // is spoken; that notice then stands as it was.
-    bool toldPending = false;
-    const auto toldAs = [&](const QString& before) {
-        std::vector<QString> earlier = shown;
-        earlier.front() = before;
-        const QString said = Sentences(earlier);
-        toldPending = pending_ && said == *pending_;
-        return toldPending || said == spoken_;
-    };
-    const bool statusShown = model.status.visible && !shown.empty();
-    // A call taken back off hold is joined again: its party and the retrieve were just told, and
-    // the established call is the same change. A service the operator's key asked for was told
-    // as requested when the key was pressed; the exchange taking the request is the same change.
-    if (statusShown &&
-        ((status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Established)) &&
-          toldAs(Resources::String(kTakenBackText))) ||
-         (status_->Text() ==
-              QString::fromStdString(CallStatusText(CallStatus::RequestingService)) &&
-          toldAs(QString::fromStdString(CallStatusText(CallStatus::Requesting)))))) {
-        if (!toldPending) {
-            spoken_ = spoken;
-            pending_.reset();
-        }
-        return;
-    }
-    // Skipped without being kept, so that the call's step shown again after them ("Calling..."
-    // once the telephone is off the hook) is no news either; an end told meanwhile is spoken by
-    // itself.
-    if (model.status.visible && RingsOwnTelephone(status_->Text())) {
-        return;
-    }
-    if (!std::exchange(spokenOnce_, true) || quiet_) {
-        spoken_ = spoken;
-        pending_.reset();
-        return;
-    }
-    // The labels change out of the focus, where a reader does not follow them: the window's
-    // notice speaks for them, once the event that changed them is done, so that the steps of one
-    // change (a slot opened and dialled at once) are heard as the one they end in.
-    pending_ = spoken;
-    alsoConnected_.clear();
-    lineWords_.clear();
-    freeLine_ = false;
-    const int32_t active = core_.GetActiveGuiID();
-    const std::vector<std::string> others = active != DialerCore::kVoiceMailSlot
-                                                ? core_.OtherConnectedLines(active)
-                                                : std::vector<std::string>();
-    const bool established =
-        statusShown &&
-        status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Established));
-    if (active != DialerCore::kVoiceMailSlot && core_.Slot(active).free != 0 && !others.empty()) {
-        // The line shown has no call any more (its number cancelled, its call ended or passed
-        // on) while other lines hold theirs: the line and the calls still up are news, as the
-        // line's key tells them; the presence the labels go back to is not, how the call ended
-        // is.
-        freeLine_ = model.status.text == core_.PresenceStatusText();
-        lineWords_ = QString::fromStdString(freeLine_ ? core_.LineText(active)
-                                                      : DialerCore::LineName(active));
-    } else if (endedLine_ >= 0 && endedLine_ != active && core_.Slot(active).free == 0) {
-        // A call ended on its line and the pane went on to another line's call: which one.
-        lineWords_ = QString::fromStdString(DialerCore::LineName(active));
-    }
-    // A call established while others stay connected: both parties may hear the operator.
-    if (established || !lineWords_.isEmpty()) {
-        for (const std::string& other : others) {
-            alsoConnected_.push_back(QString::fromStdString(other));
-        }
-    }
-    ScheduleSpeech();
-}
-
-void CHalyxDialer::ScheduleSpeech() {
-    if (!std::exchange(speechScheduled_, true)) {
-        QMetaObject::invokeMethod(
-            this, [this] { SpeakNow(); }, Qt::QueuedConnection);
-    }
-}
-
-void CHalyxDialer::SpeakNow() {
-    speechScheduled_ = false;
-    const QString end = std::exchange(callEnd_, QString());
-    endedLine_ = -1;
-    if (pending_) {
-        spoken_ = *std::exchange(pending_, std::nullopt);
-        std::vector<QString> lines;
-        for (const QString& line :
-             {std::exchange(lineWords_, QString()),
-              std::exchange(freeLine_, false) ? QString() : WithoutLatePrompt(spoken_)}) {
-            if (!line.isEmpty()) {
-                lines.push_back(line);
-            }
-        }
-        lines.insert(lines.end(), alsoConnected_.begin(), alsoConnected_.end());
-        alsoConnected_.clear();
-        const QString news = Sentences(lines);
-        if (end.isEmpty()) {
-            SpokenNotice::Announce(this, news);
-        } else {
-            SpokenNotice::Announce(this, news.isEmpty() ? end : Sentences({end, news}));
-        }
-    } else if (!end.isEmpty()) {
-        SpokenNotice::Announce(this, end);
-    }
-}
-
-QString CHalyxDialer::WithoutLatePrompt(const QString& spoken) const {
-    // The prompt is told once the event that opened the input is done; by then the key that
-    // opened it is in the box, and a reader has echoed it: the prompt would follow the number.
-    const QString prompt = Resources::String(kNumberPromptText);
-    if (address_ == nullptr || address_->Text().isEmpty() || !spoken.startsWith(prompt)) {
-        return spoken;
-    }
-    QString rest = spoken.mid(prompt.size());
-    if (!rest.isEmpty() && !rest.startsWith(QStringLiteral(". "))) {
-        return spoken;
-    }
-    return rest.mid(2);
-}
-
-void CHalyxDialer::TellCallAside(int32_t line, const std::string& status, const std::string& name,
-                                 const std::string& number) {
-    std::vector<QString> lines;
-    // Among calls on other lines, an end is told with the line it was on.
-    if (line >= 0 && !core_.OtherConnectedLines(line).empty()) {
-        lines.push_back(QString::fromStdString(DialerCore::LineName(line)));
-        endedLine_ = line;
-    }
-    lines.push_back(QString::fromStdString(status));
-    for (const std::string& party : {name, number}) {
-        if (!party.empty()) {
-            lines.push_back(ShownOneLine(party, CharsForWidth(kWidestLabel)).Text());
-        }
-    }
-    callEnd_ = callEnd_.isEmpty() ? Sentences(lines) : Sentences({callEnd_, Sentences(lines)});
-    // Spoken with what the labels show next when they change in the same event, by itself
-    // otherwise.
-    ScheduleSpeech();
-}
-
 std::string CHalyxDialer::AddressText() const {
     return address_ != nullptr ? address_->Text().toStdString() : std::string();
 }
@@ -796,9 +498,8 @@ void CHalyxDialer::KillReconnectTimer() {
 }
 
 void CHalyxDialer::OnNewVoiceMail(const std::string& text) {
-    constexpr uint32_t kNewVoiceMail = 9506;
     // The count in the console's own words.
-    NotifyDesktop(DesktopNotifier::Kind::VoiceMail, OwnText(kNewVoiceMail),
+    NotifyDesktop(DesktopNotifier::Kind::VoiceMail, OwnText(StringId::kNewVoiceMailNotice),
                   OwnText(QString::fromStdString(text)));
 }
 
@@ -878,57 +579,6 @@ int CHalyxDialer::SetPhoneNumber(const std::string& number, const std::string& n
     return taken;
 }
 
-QList<QWidget*> CHalyxDialer::TabStops() const {
-    QList<QWidget*> stops;
-    if (address_ != nullptr && address_->isVisible() && address_->Inner() != nullptr) {
-        stops.append(address_->Inner());
-    }
-    for (int id : kTabOrder) {
-        auto found = buttons_.find(id);
-        if (found != buttons_.end() && found->second->isVisible() &&
-            found->second->focusPolicy() != Qt::NoFocus) {
-            stops.append(found->second);
-        }
-    }
-    return stops;
-}
-
-bool CHalyxDialer::focusNextPrevChild(bool next) {
-    // Tab comes round inside the pane: the digits typed after it belong to the phone, not to a
-    // message in the next pane. F6 and Ctrl+Tab move between panes.
-    const QList<QWidget*> stops = TabStops();
-    if (stops.isEmpty()) {
-        return CConsoleWndBase::focusNextPrevChild(next);
-    }
-    const auto at = stops.indexOf(QApplication::focusWidget());
-    const qsizetype count = stops.size();
-    qsizetype to = 0;
-    if (at < 0) {
-        to = next ? 0 : count - 1;
-    } else {
-        to = (at + (next ? 1 : count - 1)) % count;
-    }
-    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
-
-void CHalyxDialer::TakeFocus() {
-    // The keyboard comes in from another pane: the pane's lines are heard once with its name,
-    // from here, in every language (a reader reads a group's loose lines only from three words).
-    const bool entering = FocusElsewhere() || QApplication::focusWidget() == nullptr;
-    if (address_ != nullptr && address_->isVisible()) {
-        FocusAddress();
-    } else {
-        setFocus(Qt::OtherFocusReason);
-    }
-    if (entering && created_) {
-        const QString lines = Sentences(SpokenLines(core_.Controls()));
-        if (!lines.isEmpty()) {
-            SpokenNotice::Announce(this, lines);
-        }
-    }
-}
-
 void CHalyxDialer::SetActive(int active, int redraw) {
     if (!AddressHasFocus()) {
         HideDialPad();
@@ -962,54 +612,6 @@ void CHalyxDialer::OnDialPadClick() {
     dialPad_->move(corner.x(), corner.y() - dialPad_->height());
     dialPad_->show();
     dialPad_->TellShown(true);
-}
-
-bool CHalyxDialer::HandleKey(QKeyEvent* event) {
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        Show(core_.OnEnterKey());
-        return true;
-    }
-    if (key == Qt::Key_Escape) {
-        if (IsDragging()) {
-            return false;
-        }
-        core_.ProcessCallCancel();
-        return true;
-    }
-    // "*" and "#" start service codes; on the main keyboard they are shifted digits, which open
-    // input as the digits do.
-    const bool serviceKey = (key == Qt::Key_Asterisk || key == Qt::Key_NumberSign) &&
-                            !event->modifiers().testFlag(Qt::KeypadModifier);
-    const bool typed = (key >= Qt::Key_0 && key <= Qt::Key_9) ||
-                       (key >= Qt::Key_A && key <= Qt::Key_Z) || serviceKey;
-    if (!typed || AddressHasFocus()) {
-        return false;
-    }
-    const QString text = event->text();
-    const char character = text.isEmpty() ? static_cast<char>(key) : text.at(0).toLatin1();
-    if (!core_.OnInputKey(character)) {
-        return false;
-    }
-    // The box is shown and focused now: the key reaches it as typed.
-    QApplication::sendEvent(address_->Inner(), event);
-    return true;
-}
-
-bool CHalyxDialer::eventFilter(QObject* watched, QEvent* event) {
-    if (address_ != nullptr && watched == address_->Inner() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-            return HandleKey(static_cast<QKeyEvent*>(event));
-        }
-    }
-    return CConsoleWndBase::eventFilter(watched, event);
-}
-
-void CHalyxDialer::keyPressEvent(QKeyEvent* event) {
-    if (!HandleKey(event)) {
-        CConsoleWndBase::keyPressEvent(event);
-    }
 }
 
 void CHalyxDialer::mousePressEvent(QMouseEvent* event) {

@@ -198,19 +198,38 @@ private:
     // What an action of the logic left for the operator or the main frame, once it has returned
     // and released every call lock.
     void Show(const DialerOutcome& outcome);
-    // What a click on the slot does, from its key.
-    void OnSlotKey(int32_t slot);
     int64_t AskFrame(DialerOutcome::FrameRequest request, WatchedPhone& phone,
                      NumberMode mode) override;
     void ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon) override;
 
     int64_t HandleMessage(Message& message);
     void Layout();
-    // Has a screen reader speak the call's state and party when they changed, after the end of
-    // a call told since.
+    // A status longer than its line wraps into the room of the lines below while they are hidden.
     void FitStatus(const DialerControls& model);
+    // The slot under the point; -1 when none.
+    int32_t SlotAt(const QPoint& point) const;
+    // The tip of the slot, whose text the logic holds as tip.
+    ShownString SlotTip(int32_t slot, const std::string& tip) const;
+    CHalyxButton* MakeButton(int id, int normal, int disabled, int alt, const QPoint& at,
+                             std::function<void()> action);
+
+    // ---- the keys (CHalyxDialerKeys.cpp) ----
+    // Tab's round through the pane, and the slots' and the hold key, which work anywhere in the
+    // main window.
+    void MakeKeys();
+    // What a click on the slot does, from its key.
+    void OnSlotKey(int32_t slot);
+    // The keys of the pane: Enter dials, Esc cancels, a digit, letter, "*" or "#" opens input.
+    // True when the key was used up.
+    bool HandleKey(QKeyEvent* event);
+
+    // ---- what is spoken (CHalyxDialerSpeech.cpp) ----
+    // Lines read as sentences; one that ends its own sentence ("Calling...") gets no stop.
+    static QString Sentences(const std::vector<QString>& lines);
     // What the pane's lines say as a reader hears them: status, name and number.
     std::vector<QString> SpokenLines(const DialerControls& model) const;
+    // Has a screen reader speak the call's state and party when they changed, after the end of
+    // a call told since.
     void SpeakCallState(const DialerControls& model);
     // What changed is spoken once the event that changed it is done: the labels' last state,
     // after the end of a call told since.
@@ -218,15 +237,9 @@ private:
     void SpeakNow();
     // What is spoken without the prompt for a number once the box holds one.
     QString WithoutLatePrompt(const QString& spoken) const;
-    // The slot under the point; -1 when none.
-    int32_t SlotAt(const QPoint& point) const;
-    // The tip of the slot, whose text the logic holds as tip.
-    ShownString SlotTip(int32_t slot, const std::string& tip) const;
-    // The keys of the pane: Enter dials, Esc cancels, a digit, letter, "*" or "#" opens input.
-    // True when the key was used up.
-    bool HandleKey(QKeyEvent* event);
-    CHalyxButton* MakeButton(int id, int normal, int disabled, int alt, const QPoint& at,
-                             std::function<void()> action);
+
+    // Parties' names and numbers: one line, never wider than a screen.
+    static constexpr int kWidestLabel = 2048;
 
     CCallManager& manager_;
     DialerCore core_;

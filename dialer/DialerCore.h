@@ -11,6 +11,7 @@
 #include "dialer/DialerHost.h"
 #include "dialer/DialerOutcome.h"
 #include "dialer/GuiCall.h"
+#include "platform/StringId.h"
 #include "protocol/IRpcCallback.h"
 #include "router/NumberMode.h"
 #include "watch/DialogProgress.h"
@@ -219,7 +220,7 @@ private:
     // remote leg was the active call, its place in the active-call list. False without a peer.
     bool UseLocalLeg(CallLock& record);
     void ScheduleTransfer();
-    void BeginTransferInput(CallRecord& record, CallRecord* peer, int32_t slot, uint32_t prompt);
+    void BeginTransferInput(CallRecord& record, CallRecord* peer, int32_t slot, StringId prompt);
     void CancelEmptyTransfer(CallRecord& record, GuiCall& slot);
 
     // ---- the steps of a transfer (TransferCall) ----

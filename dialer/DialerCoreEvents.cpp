@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr uint32_t kUnwatchedLineText = 4401;
-
 constexpr int32_t kTrying = DialogProgress::kTrying;
 constexpr int32_t kProceeding = DialogProgress::kProceeding;
 constexpr int32_t kEarly = DialogProgress::kEarly;
@@ -207,10 +205,8 @@ void DialerCore::OnMwiListArrived(const MwiInfoList& list) {
     if (count > 0) {
         // The tip in the operator's language, its blank taking the count, one message said
         // apart from many.
-        constexpr uint32_t kNewMessagesTip = 4171;
-        constexpr uint32_t kNewMessageTip = 6204;
-        const std::string tip =
-            strings::Load(count == 1 ? kNewMessageTip : kNewMessagesTip, {std::to_string(count)});
+        const std::string tip = strings::Load(
+            count == 1 ? StringId::kNewMessage : StringId::kNewMessages, {std::to_string(count)});
         envelope.tipText = tip;
         envelope.shown = 1;
         controls_.tools[kVoiceMailSlot + 1] = tip;
@@ -248,11 +244,10 @@ void DialerCore::OnDisconnected(int32_t cause) {
     controls_.tools.erase(kVoiceMailSlot + 1);
     ResetCallSlots();
     SetActiveGuiID(0);
-    constexpr uint32_t kCallNotPlacedText = 4188;
     if (!notPlaced.empty()) {
         WriteLog("[DIALER] The call to %s did not go through: the link ended (cause %d)",
                  notPlaced.c_str(), static_cast<int>(cause));
-        SlotAt(activeSlot_).statusText = strings::Load(kCallNotPlacedText, {notPlaced});
+        SlotAt(activeSlot_).statusText = strings::Load(StringId::kCallNotPlaced, {notPlaced});
     } else {
         SlotAt(activeSlot_).statusText =
             cause == static_cast<int32_t>(DisconnectCause::SecureConnectionError)
@@ -308,8 +303,8 @@ void DialerCore::UpdateLineStatus(int changeMask, const WatchedPhone& phone) {
     ResetCallSlots();
     activeSlot_ = 0;
     // While the own presence is not watched the line cannot be used: "Disabled".
-    SlotAt(0).statusText =
-        phone.presenceSubscribed != 0 ? PresenceStatusText() : strings::Load(kUnwatchedLineText);
+    SlotAt(0).statusText = phone.presenceSubscribed != 0 ? PresenceStatusText()
+                                                         : strings::Load(StringId::kLineDisabled);
     if (!online) {
         controls_.At(DialerId::kCall).disabled = true;
     }

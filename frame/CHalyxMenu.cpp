@@ -18,13 +18,19 @@
 namespace {
 
 struct ItemArt {
-    int label, on, onHovered, off, offHovered;
+    StringId label;
+    int on, onHovered, off, offHovered;
 };
 
 constexpr ItemArt kArt[CHalyxMenu::kItemCount] = {
-    {373, 521, 677, 520, 684}, {374, 490, 672, 489, 671}, {375, 490, 672, 489, 671},
-    {376, 492, 683, 491, 682}, {377, 523, 679, 522, 678}, {378, 494, 681, 493, 680},
-    {379, 519, 676, 518, 675}, {380, 517, 674, 516, 673},
+    {StringId::kSpeedDialHover, 521, 677, 520, 684},
+    {StringId::kContactsHover, 490, 672, 489, 671},
+    {StringId::kLdapHover, 490, 672, 489, 671},
+    {StringId::kHistoryHover, 492, 683, 491, 682},
+    {StringId::kVoicemailHover, 523, 679, 522, 678},
+    {StringId::kSendImHover, 494, 681, 493, 680},
+    {StringId::kSendSmsHover, 519, 676, 518, 675},
+    {StringId::kPhoneControlHover, 517, 674, 516, 673},
 };
 constexpr int kLeftArrowArt = 495;
 constexpr int kRightArrowArt = 496;
@@ -33,8 +39,6 @@ constexpr int kSpacing = 20;
 // Neighbouring labels keep this far apart, and a label this far from the strip's edges.
 constexpr int kLabelGap = 10;
 constexpr int kEdgeMargin = 2;
-// "At most four panes can be open. Close one to open %s."
-constexpr uint32_t kPanesFullText = 4429;
 
 // The items the strip shows, left to right (the SMS item has no place).
 constexpr int kShownKinds[] = {0, 1, 2, 3, 4, 5, 7};
@@ -66,7 +70,7 @@ const QImage& HoverMenuItem::Picture() const {
 CHalyxMenu::CHalyxMenu(QWidget* parent)
     : QWidget(parent), timers_([this](uint32_t id) { OnTimer(id); }) {
     setObjectName("hoverMenu");
-    setAccessibleName(Resources::String(2196));
+    setAccessibleName(Resources::String(StringId::kPaneMenuName));
     setMouseTracking(true);
     labelFont_ = QFont("Liberation Sans");
     labelFont_.setPointSize(8);
@@ -461,7 +465,8 @@ QString CHalyxMenu::RefusalOf(int kind) const {
     if (kind < 0 || kind >= kItemCount || IsPaneOn(kind) || MayOpen(kind)) {
         return {};
     }
-    return QString::fromStdString(strings::Load(kPanesFullText, {PaneLabel(kind).toStdString()}));
+    return QString::fromStdString(
+        strings::Load(StringId::kPanesFull, {PaneLabel(kind).toStdString()}));
 }
 
 void CHalyxMenu::TellPanesAreFull(int kind) {

@@ -10,6 +10,7 @@
 
 #include "controls/NumberedTimers.h"
 #include "frame/GuiItem.h"
+#include "platform/StringId.h"
 
 struct WinLayout;
 
@@ -17,7 +18,7 @@ struct WinLayout;
 // hovered, off, off and hovered; the item's id is its pane kind (8 and 9 are the arrows).
 struct HoverMenuItem : GuiItem {
     int pressed = 0;
-    int labelId = 0;
+    StringId labelId{};
     int hovered = 0;
 
     int Kind() const { return id; }

@@ -15,7 +15,7 @@
 CHalyxSplitter::CHalyxSplitter(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
-    setAccessibleName(Resources::String(2194));
+    setAccessibleName(Resources::String(StringId::kSplitterName));
     SetOrientation(kVertical);
 }
 

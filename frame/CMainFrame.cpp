@@ -60,12 +60,7 @@
 #include "shutdown/FrameShutDown.h"
 #include "start/CHalyxApp.h"
 
-namespace {
-
-// The tray's notice when the window hides in it.
-constexpr uint32_t kMinimizedToTrayText = 4410;
-
-}  // namespace
+namespace {}  // namespace
 
 CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     : QWidget(parent),
@@ -715,7 +710,7 @@ void CMainFrame::OnNcRButtonUp(const QPoint& screenPoint) {
 void CMainFrame::HideInTray() {
     OnShowHide();
     if (hiddenInTray_) {
-        ShowBalloonTip(strings::Load(kMinimizedToTrayText), "Halyx", kBalloonInfo, 11);
+        ShowBalloonTip(strings::Load(StringId::kMinimizedToTray), "Halyx", kBalloonInfo, 11);
     }
 }
 

@@ -36,19 +36,14 @@ const QImage& CaptionButton::Picture(bool maximized) const {
 }
 
 QString CaptionButton::ToolTip(bool maximized) const {
-    constexpr uint32_t kStringClose = 4140;
-    constexpr uint32_t kStringMaximize = 4141;
-    constexpr uint32_t kStringRestoreDown = 4142;
-    constexpr uint32_t kStringMinimize = 4143;
-    constexpr uint32_t kStringHideInTray = 4144;
     switch (index) {
         case kClose:
-            return Resources::String(kStringClose);
+            return Resources::String(StringId::kClose);
         case kMaximize:
-            return Resources::String(maximized ? kStringRestoreDown : kStringMaximize);
+            return Resources::String(maximized ? StringId::kRestoreDown : StringId::kMaximize);
         case kMinimize:
-            return Resources::String(kStringMinimize);
+            return Resources::String(StringId::kMinimize);
         default:
-            return Resources::String(kStringHideInTray);
+            return Resources::String(StringId::kHideInTray);
     }
 }

@@ -13,7 +13,6 @@
 namespace {
 
 // The caption menu's name, in the operator's language.
-constexpr uint32_t kCaptionMenuText = 2181;
 constexpr int kCaptionMenuPart = 0;
 // The buttons in reading order: they stand from the right edge leftwards by index.
 constexpr std::array<int, 4> kCaptionButtonsLeftToRight = {
@@ -39,7 +38,7 @@ public:
             return {};
         }
         if (part_ == kCaptionMenuPart) {
-            return Resources::String(kCaptionMenuText);
+            return Resources::String(StringId::kCaptionMenu);
         }
         return Button().ToolTip(frame_.Frame().IsMaximized());
     }

@@ -20,11 +20,7 @@
 #include "router/MainFrameRouter.h"
 #include "start/CHalyxApp.h"
 
-namespace {
-
-constexpr uint32_t kPaneClosedText = 6813;
-
-}  // namespace
+namespace {}  // namespace
 
 bool FrameCommands::OnCommand(int id) {
     if (id >= kCmdStatusFirst && id <= kCmdStatusLast) {
@@ -111,8 +107,8 @@ void FrameCommands::OnPaneCommand(int kind) {
         // The keyboard of a closed pane would fall to whatever Qt finds next, unnamed: it goes
         // on to the pane F6 goes to, which a reader names, after the news of the close.
         SpokenNotice::Announce(
-            &frame_, QString::fromStdString(
-                         strings::Load(kPaneClosedText, {menu.PaneLabel(kind).toStdString()})));
+            &frame_, QString::fromStdString(strings::Load(StringId::kPaneClosedNotice,
+                                                          {menu.PaneLabel(kind).toStdString()})));
         if (next != nullptr && next->isVisible()) {
             client.FocusArea(*next);
         }
@@ -182,8 +178,8 @@ void FrameCommands::OnCaptionMenuKey() {
 
 int64_t FrameCommands::OnTrayNotify(uint32_t code) {
     if (code == CMainFrame::kNinBalloonUserClick) {
-        const QString offer =
-            QString::fromStdString(strings::Load(533, frame_.App().GetLanguage()));
+        const QString offer = QString::fromStdString(
+            strings::Load(StringId::kNewVersionAvailable, frame_.App().GetLanguage()));
         const QString last = QString::fromStdString(frame_.CurrentTrayHooks().GetLastBalloonText());
         if (offer.compare(last, Qt::CaseInsensitive) == 0) {
             frame_.OnCheckForUpdates();

@@ -12,26 +12,6 @@
 
 namespace {
 
-// The menu's texts in the operator's language.
-constexpr uint32_t kStringStatus = 427;
-constexpr uint32_t kStringSettings = 367;
-constexpr uint32_t kStringShow = 4101;
-constexpr uint32_t kStringHide = 4102;
-constexpr uint32_t kStringUpdateStatusText = 4103;
-constexpr uint32_t kStringClearHistory = 4104;
-constexpr uint32_t kStringPanes = 4112;
-// What a reader hears of a pane's entry: whether the pane is open.
-constexpr uint32_t kStringPaneOpen = 6930;
-constexpr uint32_t kStringPaneClosed = 6931;
-constexpr uint32_t kStringIncomingCalls = 4105;
-constexpr uint32_t kStringOutgoingCalls = 4106;
-constexpr uint32_t kStringMissedCalls = 4107;
-constexpr uint32_t kStringAllCalls = 4108;
-constexpr uint32_t kStringCheckForUpdates = 4109;
-constexpr uint32_t kStringAbout = 4110;
-constexpr uint32_t kStringKeyList = 4701;
-constexpr uint32_t kStringExit = 4111;
-
 bool IsOffline(const std::string& text) {
     return StringUtils::EqualsIgnoringCase(text, "offline");
 }
@@ -65,7 +45,7 @@ std::vector<MenuItemModel> StatusMenuModel(const std::vector<std::string>& statu
     }
     items.push_back(MenuSeparator());
     items.push_back(MenuItem(kCmdStatusFirst + static_cast<int>(count),
-                             Resources::String(kStringUpdateStatusText)));
+                             Resources::String(StringId::kUpdateStatus)));
     return items;
 }
 
@@ -81,9 +61,10 @@ int StatusCommandIndex(int command, size_t statusCount) {
 std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
     std::vector<MenuItemModel> items;
     items.push_back(
-        MenuItem(kCmdShowHide, Resources::String(state.windowShown ? kStringHide : kStringShow)));
+        MenuItem(kCmdShowHide,
+                 Resources::String(state.windowShown ? StringId::kHideMenu : StringId::kShowMenu)));
     if (state.connected && !state.ownOffline) {
-        MenuItemModel status = MenuItem(kCmdStatusMenu, Resources::String(kStringStatus));
+        MenuItemModel status = MenuItem(kCmdStatusMenu, Resources::String(StringId::kStatusMenu));
         status.submenu = StatusMenuModel(state.statuses, state.ownStatusCommand);
         // The current status is drawn bold, as the default item, and checked: bold alone is
         // not heard.
@@ -93,35 +74,36 @@ std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
         items.push_back(std::move(status));
     }
     if (!state.panes.empty()) {
-        MenuItemModel panes = MenuItem(0, Resources::String(kStringPanes));
+        MenuItemModel panes = MenuItem(0, Resources::String(StringId::kPanes));
         for (const FrameMenuState::Pane& pane : state.panes) {
             MenuItemModel item = MenuItem(kCmdPaneFirst + pane.kind, pane.label);
             item.checkable = true;
             item.checked = pane.open;
-            item.stateWords = {Resources::String(kStringPaneOpen),
-                               Resources::String(kStringPaneClosed)};
+            item.stateWords = {Resources::String(StringId::kPaneOpen),
+                               Resources::String(StringId::kPaneClosed)};
             panes.submenu.push_back(std::move(item));
         }
         items.push_back(std::move(panes));
     }
-    MenuItemModel clear = MenuItem(0, Resources::String(kStringClearHistory));
-    clear.submenu = {MenuItem(kCmdClearIncoming, Resources::String(kStringIncomingCalls)),
-                     MenuItem(kCmdClearOutgoing, Resources::String(kStringOutgoingCalls)),
-                     MenuItem(kCmdClearMissed, Resources::String(kStringMissedCalls)),
-                     MenuItem(kCmdClearAll, Resources::String(kStringAllCalls))};
+    MenuItemModel clear = MenuItem(0, Resources::String(StringId::kClearHistory));
+    clear.submenu = {MenuItem(kCmdClearIncoming, Resources::String(StringId::kIncomingCallsMenu)),
+                     MenuItem(kCmdClearOutgoing, Resources::String(StringId::kOutgoingCallsMenu)),
+                     MenuItem(kCmdClearMissed, Resources::String(StringId::kMissedCallsMenu)),
+                     MenuItem(kCmdClearAll, Resources::String(StringId::kAllCallsMenu))};
     items.push_back(std::move(clear));
     items.push_back(MenuSeparator());
-    items.push_back(MenuItem(kCmdSettingsSheet, Resources::String(kStringSettings)));
+    items.push_back(MenuItem(kCmdSettingsSheet, Resources::String(StringId::kSettings)));
     items.push_back(MenuSeparator());
     if (state.canCheckForUpdates) {
-        items.push_back(MenuItem(kCmdCheckForUpdates, Resources::String(kStringCheckForUpdates)));
+        items.push_back(
+            MenuItem(kCmdCheckForUpdates, Resources::String(StringId::kCheckForUpdates)));
     }
-    MenuItemModel keys = MenuItem(kCmdKeyList, Resources::String(kStringKeyList));
+    MenuItemModel keys = MenuItem(kCmdKeyList, Resources::String(StringId::kKeyList));
     keys.shortcut = KeyOf(ConsoleKey::kKeyList);
     items.push_back(std::move(keys));
-    items.push_back(MenuItem(kCmdAboutBox, Resources::String(kStringAbout)));
+    items.push_back(MenuItem(kCmdAboutBox, Resources::String(StringId::kAbout)));
     items.push_back(MenuSeparator());
-    items.push_back(MenuItem(kCmdExit, Resources::String(kStringExit)));
+    items.push_back(MenuItem(kCmdExit, Resources::String(StringId::kExit)));
     for (MenuItemModel& item : items) {
         if (item.id != 0 && item.id == state.defaultCommand) {
             item.isDefault = true;

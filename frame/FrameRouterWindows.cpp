@@ -16,19 +16,11 @@
 
 namespace {
 
-constexpr uint32_t kNotDialableText = 4189;
-// A number from outside that the phone pane would take for one of the operator's services: named
-// (%1 the number, %2 the service), or a service code of no key of hers.
-constexpr uint32_t kNamedServiceCodeText = 4196;
-constexpr uint32_t kServiceCodeText = 4197;
 // How long the frame's notice of a number it did not call stays.
 constexpr int kNumberNoticeSeconds = 10;
 // A number a notice names is named as it is drawn, in its isolate where it needs one; the notice
 // is not prepared again. A longer one ends in the ellipsis.
 constexpr qsizetype kMostNumberChars = 256;
-constexpr uint32_t kStatusTextSent = 6500;
-constexpr uint32_t kStatusTextNotSent = 6501;
-constexpr uint32_t kStatusTextCleared = 6502;
 
 }  // namespace
 
@@ -94,9 +86,9 @@ void FrameRouterWindows::TellPanesAreFullWithLastMessage() {
 }
 
 void FrameRouterWindows::TellStatusText(const std::string& text, bool sent) {
-    const uint32_t id = !sent          ? kStatusTextNotSent
-                        : text.empty() ? kStatusTextCleared
-                                       : kStatusTextSent;
+    const StringId id = !sent          ? StringId::kStatusTextOffline
+                        : text.empty() ? StringId::kStatusTextCleared
+                                       : StringId::kStatusTextSent;
     SpokenNotice::Announce(&frame_, QString::fromStdString(strings::Load(id, {text})));
 }
 
@@ -117,16 +109,17 @@ void FrameRouterWindows::RefreshCard(WatchedPhone& phone) {
 }
 
 void FrameRouterWindows::TellNumberNotDialable(const std::string& number) {
-    frame_.ShowBalloonTip(OwnText(kNotDialableText, {ShownNumber(number, kMostNumberChars)}),
-                          "Halyx", ShellServices::kBalloonError, kNumberNoticeSeconds);
+    frame_.ShowBalloonTip(
+        OwnText(StringId::kNotCalledUndialable, {ShownNumber(number, kMostNumberChars)}), "Halyx",
+        ShellServices::kBalloonError, kNumberNoticeSeconds);
 }
 
 void FrameRouterWindows::TellNumberIsServiceCode(const std::string& number,
                                                  const std::string& service) {
     const ShownString shown = ShownNumber(number, kMostNumberChars);
-    const ShownString text = service.empty()
-                                 ? OwnText(kServiceCodeText, {shown})
-                                 : OwnText(kNamedServiceCodeText, {shown, ShownOneLine(service)});
+    const ShownString text = service.empty() ? OwnText(StringId::kNotCalledServiceCode, {shown})
+                                             : OwnText(StringId::kNotCalledOwnServiceCode,
+                                                       {shown, ShownOneLine(service)});
     frame_.ShowBalloonTip(text, "Halyx", ShellServices::kBalloonError, kNumberNoticeSeconds);
 }
 

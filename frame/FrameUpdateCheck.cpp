@@ -8,46 +8,35 @@
 
 namespace {
 
-constexpr uint32_t kStringLatestInstalled = 529;
-constexpr uint32_t kStringNewVersion = 533;
-constexpr uint32_t kStringCheckFailed = 2410;
-constexpr uint32_t kStringServerUnreachable = 2411;
-constexpr uint32_t kStringDescriptionNotLoaded = 2412;
-constexpr uint32_t kStringDescriptionInvalid = 2413;
-constexpr uint32_t kStringUpdaterMissing = 2414;
-constexpr uint32_t kStringUnexpectedFailure = 2415;
-constexpr uint32_t kStringConnectionFailed = 2416;
-constexpr uint32_t kStringNoUpdaterProgram = 2417;
-constexpr uint32_t kStringUpdateTitle = 4430;
 constexpr const char* kSection = "Update";
 
 // What the operator's check answers: "latest version" only when the server said nothing newer;
 // a check that failed says so, and why.
 std::string CheckResultText(int status) {
     if (status == kUpdateNotRequired) {
-        return strings::Load(kStringLatestInstalled);
+        return strings::Load(StringId::kLatestInstalled);
     }
-    uint32_t reason = kStringUnexpectedFailure;
+    StringId reason = StringId::kUnexpectedError;
     switch (status) {
         case kUpdateInternetFailure:
-            reason = kStringServerUnreachable;
+            reason = StringId::kUpdateServerUnreachable;
             break;
         case kUpdateSessionFailure:
-            reason = kStringConnectionFailed;
+            reason = StringId::kUpdateConnectionFailed;
             break;
         case kUpdateConfigDownloadFailed:
-            reason = kStringDescriptionNotLoaded;
+            reason = StringId::kUpdateDescriptionNotDownloaded;
             break;
         case kUpdateConfigInvalid:
-            reason = kStringDescriptionInvalid;
+            reason = StringId::kUpdateDescriptionInvalid;
             break;
         case kUpdateUpdaterDownloadFailed:
-            reason = kStringUpdaterMissing;
+            reason = StringId::kUpdateProgramMissing;
             break;
         default:
             break;
     }
-    return strings::Load(kStringCheckFailed) + " " + strings::Load(reason);
+    return strings::Load(StringId::kCheckFailed) + " " + strings::Load(reason);
 }
 
 }  // namespace
@@ -128,14 +117,15 @@ int64_t FrameUpdateCheck::OnUpdateResult(int status, int64_t fromCheck) {
             settings_.SetInt(kSection, "Pending", 0);
             updater_.reset();
             if (!automaticPending_) {
-                host_.ShowMessageBox(strings::Load(kStringUpdateTitle), text,
+                host_.ShowMessageBox(strings::Load(StringId::kUpdateTitle), text,
                                      status != kUpdateNotRequired);
             }
             automaticPending_ = false;
         } else if (automaticPending_) {
             automaticPending_ = false;
             updater_.reset();
-            host_.ShowInfoBalloon("Halyx", strings::Load(kStringNewVersion), kBalloonSeconds);
+            host_.ShowInfoBalloon("Halyx", strings::Load(StringId::kNewVersionAvailable),
+                                  kBalloonSeconds);
         } else if (updater_) {
             updater_->ShowWindow();
         }
@@ -148,8 +138,8 @@ int64_t FrameUpdateCheck::OnUpdateResult(int status, int64_t fromCheck) {
         !host_.HasUpdaterProgram()) {
         WriteLog("No updater program beside the console: the update is not installed\n");
         settings_.SetInt(kSection, "Pending", 0);
-        host_.ShowMessageBox(strings::Load(kStringUpdateTitle),
-                             strings::Load(kStringNoUpdaterProgram), true);
+        host_.ShowMessageBox(strings::Load(StringId::kUpdateTitle),
+                             strings::Load(StringId::kNoUpdaterProgram), true);
         return 0;
     }
     switch (status) {

@@ -8,23 +8,17 @@
 
 #include "resources/Resources.h"
 
-namespace {
-
-constexpr int kNotSetUpText = 2430;
-constexpr int kOpenSettingsText = 2431;
-constexpr int kUnreadText = 4547;
-
-}  // namespace
+namespace {}  // namespace
 
 SetUpNotice::SetUpNotice(QWidget* area, std::function<void()> openSettings)
     : QWidget(area), openSettings_(std::move(openSettings)) {
     setObjectName("setUpNotice");
-    line_ = new QLabel(Resources::String(kNotSetUpText), this);
+    line_ = new QLabel(Resources::String(StringId::kNotSetUp), this);
     line_->setObjectName("setUpNoticeLine");
     line_->setTextFormat(Qt::PlainText);
     line_->setWordWrap(true);
     line_->setAlignment(Qt::AlignCenter);
-    button_ = new QPushButton(Resources::String(kOpenSettingsText), this);
+    button_ = new QPushButton(Resources::String(StringId::kOpenSettings), this);
     button_->setObjectName("setUpNoticeButton");
     connect(button_, &QPushButton::clicked, this, [this] {
         if (openSettings_) {
@@ -41,7 +35,7 @@ SetUpNotice::SetUpNotice(QWidget* area, std::function<void()> openSettings)
 SetUpNotice::~SetUpNotice() = default;
 
 void SetUpNotice::SayUnread(bool unread) {
-    line_->setText(Resources::String(unread ? kUnreadText : kNotSetUpText));
+    line_->setText(Resources::String(unread ? StringId::kSettingsUnreadable : StringId::kNotSetUp));
     Place();
 }
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kRowsLostText = 4645;
-
 // The rows of the table with ids from first to last, each id with the time column's value: what
 // the file holds of the listed entries. Throws when it cannot be read (a lock).
 std::unordered_map<int64_t, int64_t> RowTimes(SQLiteDatabase& db, int tableIndex,
@@ -191,6 +189,6 @@ void CHistoryManager::FollowChangesElsewhere() {
     renewingFile_ = false;
     if (calls + messages > 0) {
         home_->TellOperator(strings::Load(
-            kRowsLostText, {HistoryFile(), std::to_string(calls), std::to_string(messages)}));
+            StringId::kRowsLost, {HistoryFile(), std::to_string(calls), std::to_string(messages)}));
     }
 }

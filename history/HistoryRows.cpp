@@ -14,8 +14,6 @@
 namespace HistoryRows {
 namespace {
 
-constexpr uint32_t kNoFileText = 4544;
-
 std::string Table(int index) {
     return GetTableName(index);
 }
@@ -309,7 +307,7 @@ bool InsertCopies(SQLiteDatabase* db, const RowKind<decltype(Entry::record)>& ki
 }  // namespace
 
 std::string NoFileFailure() {
-    return strings::Load(kNoFileText);
+    return strings::Load(StringId::kNoFile);
 }
 
 bool IsLockFailure(const SQLiteException& failure) {

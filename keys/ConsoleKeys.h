@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/StringId.h"
+
 class QKeyEvent;
 
 // What the console's keys do. Each has its row in the one table below: the handlers take their
@@ -37,7 +39,7 @@ struct ConsoleKeyRow {
     // The first is the one shown beside a menu entry and spoken with a button.
     QList<QKeySequence> sequences;
     // What the key does, from the string tables.
-    uint32_t what;
+    StringId what;
 };
 
 // Every key of the console, in the order the key list shows them.

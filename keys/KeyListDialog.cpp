@@ -16,10 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kTitle = 4701;
-constexpr uint32_t kKeyColumn = 4708;
-constexpr uint32_t kWhatColumn = 4709;
-constexpr uint32_t kClose = 4140;
 constexpr int kWhatColumnIndex = 1;
 
 // A tree lays its rows out as if no column were narrower than its text; this one measures what a
@@ -54,13 +50,14 @@ int WidestText(const QTreeWidget& list, int column) {
 
 KeyListDialog::KeyListDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("keyListDialog");
-    setWindowTitle(Resources::String(kTitle));
+    setWindowTitle(Resources::String(StringId::kKeyList));
     auto* layout = new QVBoxLayout(this);
     list_ = new QTreeWidget(this);
     list_->setObjectName("keyList");
-    list_->setAccessibleName(Resources::String(kTitle));
+    list_->setAccessibleName(Resources::String(StringId::kKeyList));
     list_->setRootIsDecorated(false);
-    list_->setHeaderLabels({Resources::String(kKeyColumn), Resources::String(kWhatColumn)});
+    list_->setHeaderLabels(
+        {Resources::String(StringId::kKeyColumn), Resources::String(StringId::kWhatColumn)});
     for (const ConsoleKeyRow& row : ConsoleKeys()) {
         auto* item =
             new QTreeWidgetItem(list_, QStringList{KeysText(row.key), Resources::String(row.what)});
@@ -79,7 +76,7 @@ KeyListDialog::KeyListDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(list_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* close = new QPushButton(Resources::String(kClose), this);
+    auto* close = new QPushButton(Resources::String(StringId::kClose), this);
     close->setObjectName("close");
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

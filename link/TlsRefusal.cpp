@@ -2,6 +2,7 @@
 
 #include <openssl/err.h>
 #include <openssl/x509_vfy.h>
+#include <optional>
 
 #include "link/DisconnectCause.h"
 #include "platform/StringTable.h"
@@ -63,42 +64,46 @@ namespace {
 
 // How each reason reads: its string for the operator and its English text for the log.
 struct RefusalWords {
-    uint32_t stringId;  // 0: none, the bare error is shown
+    std::optional<StringId> stringId;  // none: the bare error is shown
     const char* logText;
 };
 
 RefusalWords WordsOf(TlsRefusal refusal) {
     switch (refusal) {
         case TlsRefusal::Untrusted:
-            return {4184, "the exchange's certificate is not trusted"};
+            return {StringId::kCertificateNotTrusted, "the exchange's certificate is not trusted"};
         case TlsRefusal::OtherName:
-            return {4185, "the exchange's certificate is issued for another name"};
+            return {StringId::kCertificateOtherName,
+                    "the exchange's certificate is issued for another name"};
         case TlsRefusal::Expired:
-            return {4186, "the exchange's certificate has expired"};
+            return {StringId::kCertificateExpired, "the exchange's certificate has expired"};
         case TlsRefusal::NotYetValid:
-            return {4260, "the exchange's certificate is not yet valid"};
+            return {StringId::kCertificateNotYetValid,
+                    "the exchange's certificate is not yet valid"};
         case TlsRefusal::NotTls:
-            return {4187, "the exchange does not speak TLS on this port"};
+            return {StringId::kNoTlsOnPort, "the exchange does not speak TLS on this port"};
         case TlsRefusal::WeakKey:
-            return {4261,
+            return {StringId::kCertificateKeyTooSmall,
                     "the exchange's certificate has a key too small for this system's security "
                     "level"};
         case TlsRefusal::WeakDigest:
-            return {4262,
+            return {StringId::kCertificateDigestTooWeak,
                     "the exchange's certificate is signed with a digest too weak for this "
                     "system's security level"};
         case TlsRefusal::Revoked:
-            return {4263, "the exchange's certificate has been revoked"};
+            return {StringId::kCertificateRevoked, "the exchange's certificate has been revoked"};
         case TlsRefusal::Invalid:
-            return {4264, "the exchange's certificate failed its verification"};
+            return {StringId::kCertificateFailed,
+                    "the exchange's certificate failed its verification"};
         case TlsRefusal::Ended:
-            return {4265, "the exchange ended the link during the handshake"};
+            return {StringId::kHandshakeEnded, "the exchange ended the link during the handshake"};
         case TlsRefusal::HandshakeFlood:
-            return {4266, "the exchange flooded the secure link with handshake messages"};
+            return {StringId::kHandshakeFlooded,
+                    "the exchange flooded the secure link with handshake messages"};
         case TlsRefusal::None:
             break;
     }
-    return {0, "the handshake failed"};
+    return {std::nullopt, "the handshake failed"};
 }
 
 }  // namespace
@@ -108,10 +113,9 @@ const char* TlsRefusalLogText(TlsRefusal refusal) {
 }
 
 std::string SecureConnectionErrorText(TlsRefusal refusal) {
-    constexpr uint32_t kSecureErrorWithReason = 4183;
-    const uint32_t reason = WordsOf(refusal).stringId;
-    if (reason == 0) {
+    const std::optional<StringId> reason = WordsOf(refusal).stringId;
+    if (!reason) {
         return DisconnectCauseText(static_cast<int32_t>(DisconnectCause::SecureConnectionError));
     }
-    return strings::Load(kSecureErrorWithReason, {strings::Load(reason)});
+    return strings::Load(StringId::kSecureErrorWithReason, {strings::Load(*reason)});
 }

@@ -30,7 +30,7 @@ CCallHistoryList::CCallHistoryList(QWidget* parent, const PointerSource& pointer
     : CHalyxHistoryList(CallColumns(), parent, pointer) {
     setObjectName("CallHistoryList");
     popup_ = std::make_unique<CCallHistoryInfoWnd>();
-    setAccessibleName(Resources::String(2185));
+    setAccessibleName(Resources::String(StringId::kCallHistoryName));
 }
 
 CCallHistoryList::~CCallHistoryList() {

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kDeletedText = 6982;
-
 HistoryListColumns PartyColumns() {
     HistoryListColumns columns(CFilteredMsgHistoryList::kColumnMessage, true);
     columns.Add(CFilteredMsgHistoryList::kColumnDirection, "Direction", 20);
@@ -31,7 +29,7 @@ HistoryListColumns PartyColumns() {
 CFilteredMsgHistoryList::CFilteredMsgHistoryList(QWidget* parent)
     : CMessageHistoryList(PartyColumns(), parent) {
     setObjectName("FilteredMessageList");
-    setAccessibleName(Resources::String(2189));
+    setAccessibleName(Resources::String(StringId::kConversationName));
 }
 
 CFilteredMsgHistoryList::~CFilteredMsgHistoryList() = default;
@@ -221,7 +219,7 @@ void CFilteredMsgHistoryList::OnDeleteKey(int64_t id) {
     }
     // A reader hears the row the keyboard lands on, which says nothing of the one that went:
     // that is told after it, so that the row's reading does not cut it short.
-    SpokenNotice::Announce(this, Resources::String(kDeletedText));
+    SpokenNotice::Announce(this, Resources::String(StringId::kMessageDeleted));
 }
 
 void CFilteredMsgHistoryList::DeleteRow(uint64_t id) {

@@ -45,7 +45,7 @@ CHalyxContactsTreeCtrl::CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget
       timers_([this](uint32_t id) { OnTimer(id); }),
       pointer_(pointer) {
     setObjectName("ContactsTree");
-    setAccessibleName(Resources::String(374));
+    setAccessibleName(Resources::String(StringId::kContactsHover));
     setProperty("controlId", kControlId);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);

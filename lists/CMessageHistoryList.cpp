@@ -32,7 +32,7 @@ std::string_view FirstLine(std::string_view body) {
 CMessageHistoryList::CMessageHistoryList(QWidget* parent)
     : CMessageHistoryList(ConversationColumns(), parent) {
     setObjectName("MessageHistoryList");
-    setAccessibleName(Resources::String(2188));
+    setAccessibleName(Resources::String(StringId::kConversationsName));
 }
 
 CMessageHistoryList::CMessageHistoryList(HistoryListColumns columns, QWidget* parent)

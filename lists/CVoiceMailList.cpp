@@ -20,10 +20,6 @@
 
 namespace {
 
-// The message boxes' title (the product's name) and the notice of a deletion still running.
-constexpr uint32_t kTitleString = 57344;
-constexpr uint32_t kPendingDeletionString = 4155;
-
 HistoryListColumns MailColumns() {
     HistoryListColumns columns(CVoiceMailList::kColumnParty, false);
     columns.Add(CVoiceMailList::kColumnParty, "Party", 60);
@@ -44,11 +40,12 @@ QImage LoadPicture(int id, const char* failure) {
 
 bool AskWithMessageBox(const std::string& question) {
     // The caller's name comes from the exchange: the question is never read as rich text.
-    return AskYesNo(nullptr, Resources::String(kTitleString), QString::fromStdString(question));
+    return AskYesNo(nullptr, Resources::String(StringId::kProductName),
+                    QString::fromStdString(question));
 }
 
 void TellWithMessageBox(const std::string& text) {
-    QMessageBox box(QMessageBox::Information, Resources::String(kTitleString),
+    QMessageBox box(QMessageBox::Information, Resources::String(StringId::kProductName),
                     QString::fromStdString(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     UseOwnButtonTexts(box);
@@ -70,7 +67,7 @@ CVoiceMailList::CVoiceMailList(QWidget* parent, const PointerSource& pointer)
       tell_(TellWithMessageBox) {
     setObjectName("VoiceMailList");
     popup_ = std::make_unique<CVoiceMailInfoWnd>();
-    setAccessibleName(Resources::String(2186));
+    setAccessibleName(Resources::String(StringId::kVoiceMailListName));
 }
 
 CVoiceMailList::~CVoiceMailList() {
@@ -332,7 +329,7 @@ void CVoiceMailList::Confirm() {
     }
     if (asking_) {
         // A confirmation is open already: it decides about the waiting message.
-        tell_(strings::Load(kPendingDeletionString));
+        tell_(strings::Load(StringId::kPendingDeletion));
         return;
     }
     asking_ = true;

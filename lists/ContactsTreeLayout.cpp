@@ -189,28 +189,27 @@ bool SearchContacts(CContactStore& store, const std::string& text, bool& filterA
 std::string ContactNumberCaption(const std::string& label) {
     struct Caption {
         const char* label;  // as the source stores it, without its colon
-        uint32_t id;
+        StringId id;
     };
     // Directory attributes compare without regard to case, as the directory names them.
     static constexpr Caption kCaptions[] = {
-        {"Home", 6940},
-        {"Home2", 6941},
-        {"HomePhone", 6940},
-        {"Business", 6942},
-        {"Business2", 6943},
-        {"Mobile", 6944},
-        {"Car", 6945},
-        {"Other", 6946},
-        {"Number", 6947},
-        {"Code", 6948},
-        {"Extension", 6949},
-        {"SIP", 6950},
-        {"TelephoneNumber", 6951},
-        {"FacsimileTelephoneNumber", 6952},
-        {"Pager", 6953},
-        {"IpPhone", 6954},
+        {"Home", StringId::kHomeLabel},
+        {"Home2", StringId::kHome2Label},
+        {"HomePhone", StringId::kHomeLabel},
+        {"Business", StringId::kBusinessLabel},
+        {"Business2", StringId::kBusiness2Label},
+        {"Mobile", StringId::kMobileLabel},
+        {"Car", StringId::kCarLabel},
+        {"Other", StringId::kOtherLabel},
+        {"Number", StringId::kNumberLabel},
+        {"Code", StringId::kCodeLabel},
+        {"Extension", StringId::kExtensionLabel},
+        {"SIP", StringId::kSipLabel},
+        {"TelephoneNumber", StringId::kTelephoneLabel},
+        {"FacsimileTelephoneNumber", StringId::kFaxLabel},
+        {"Pager", StringId::kPagerLabel},
+        {"IpPhone", StringId::kIpPhoneLabel},
     };
-    constexpr uint32_t kOwnName = 6955;
     std::string name = label;
     if (!name.empty() && name.back() == ':') {
         name.pop_back();
@@ -223,7 +222,7 @@ std::string ContactNumberCaption(const std::string& label) {
             return strings::Load(caption.id);
         }
     }
-    return strings::Load(kOwnName, {name});
+    return strings::Load(StringId::kOwnName, {name});
 }
 
 std::string ContactDefaultNumber(const CHalyxContact& contact) {

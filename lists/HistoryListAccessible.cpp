@@ -16,16 +16,6 @@
 
 namespace {
 
-// What an empty list says.
-enum EmptyListText : uint32_t {
-    kNoIncomingCalls = 6910,
-    kNoOutgoingCalls = 6911,
-    kNoMissedCalls = 6912,
-    kNoCalls = 6913,
-    kNoMessages = 6914,
-    kNoVoiceMail = 6915,
-};
-
 // The cells of a row as one name, empty cells left out.
 QString HistoryRowName(std::initializer_list<QString> cells) {
     QStringList shown;
@@ -45,24 +35,19 @@ QString SpokenLine(const std::string& received) {
 
 // What the type picture of a call says, in the operator's language.
 QString CallTypeWord(int callType) {
-    constexpr uint32_t kOutgoing = 4440;
-    constexpr uint32_t kIncoming = 4441;
-    constexpr uint32_t kMissed = 4442;
     switch (CallTypeIconKey(callType)) {
         case kIconOutgoing:
-            return Resources::String(kOutgoing);
+            return Resources::String(StringId::kOutgoing);
         case kIconIncoming:
-            return Resources::String(kIncoming);
+            return Resources::String(StringId::kIncoming);
         default:
-            return Resources::String(kMissed);
+            return Resources::String(StringId::kMissed);
     }
 }
 
 // What the direction picture of a message says.
 QString DirectionWord(int direction) {
-    constexpr uint32_t kSent = 6415;
-    constexpr uint32_t kReceived = 6416;
-    return Resources::String(direction != 0 ? kSent : kReceived);
+    return Resources::String(direction != 0 ? StringId::kSentMessage : StringId::kReceivedMessage);
 }
 
 class CallHistoryAccessible final : public HistoryListAccessible {
@@ -89,13 +74,13 @@ protected:
     QString EmptyText() const override {
         switch (calls_.CallFilter()) {
             case CHistoryManager::kCallTypes4And5:
-                return Resources::String(kNoIncomingCalls);
+                return Resources::String(StringId::kNoIncomingCalls);
             case CHistoryManager::kCallTypes1And2:
-                return Resources::String(kNoOutgoingCalls);
+                return Resources::String(StringId::kNoOutgoingCalls);
             case CHistoryManager::kCallType3:
-                return Resources::String(kNoMissedCalls);
+                return Resources::String(StringId::kNoMissedCalls);
             default:
-                return Resources::String(kNoCalls);
+                return Resources::String(StringId::kNoCalls);
         }
     }
 
@@ -132,7 +117,7 @@ public:
     }
 
 protected:
-    QString EmptyText() const override { return Resources::String(kNoMessages); }
+    QString EmptyText() const override { return Resources::String(StringId::kNoMessages); }
     // The list keeps its message rows beside its rows, in the same order.
     const MessageRecord* Record(int row) const {
         const auto& rows = messages_.MessageRows();
@@ -179,7 +164,7 @@ public:
     }
 
 protected:
-    QString EmptyText() const override { return Resources::String(kNoVoiceMail); }
+    QString EmptyText() const override { return Resources::String(StringId::kNoVoiceMail); }
 
 private:
     // The mailbox's rows are in the list's order once it is filled; until then a row is found

@@ -248,9 +248,9 @@ std::string DeleteQuestion(const VoiceMessage& message) {
     // The question in the operator's language; its two blanks take the party and the time (a
     // party's name is never read as a blank itself). The party is the exchange's: it keeps its
     // line of the question, in its own order.
-    constexpr uint32_t kDeleteQuestion = 4154;
-    return OwnText(kDeleteQuestion, {ShownParty(ShownName(message.caller), message.caller.userPart),
-                                     OwnText(QString::fromStdString(time))})
+    return OwnText(StringId::kDeleteVoiceMailQuestion,
+                   {ShownParty(ShownName(message.caller), message.caller.userPart),
+                    OwnText(QString::fromStdString(time))})
         .Text()
         .toStdString();
 }

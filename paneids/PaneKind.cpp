@@ -6,13 +6,14 @@ namespace {
 
 // A pane's title by string id, and its title icon.
 struct KindInfo {
-    uint32_t title;
+    StringId title;
     int icon;
 };
 
 constexpr KindInfo kKinds[kPaneKindCount] = {
-    {4850, 532}, {4851, 0},   {4852, 0},   {4853, 528},
-    {4854, 533}, {4855, 529}, {4856, 531}, {4857, 530},
+    {StringId::kSpeedDialPane, 532}, {StringId::kContactsPane, 0},    {StringId::kLdapPane, 0},
+    {StringId::kHistoryPane, 528},   {StringId::kVoiceMailPane, 533}, {StringId::kSendImPane, 529},
+    {StringId::kSendSmsPane, 531},   {StringId::kPhonePane, 530},
 };
 
 bool IsKind(int kind) {

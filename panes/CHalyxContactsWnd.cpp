@@ -45,7 +45,8 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
     search_->setObjectName("searchBox");
     search_->SetFontSize(kSearchFontSize);
     search_->SetInnerId(kIdSearchEdit);
-    if (!search_->Create(Resources::String(kSearchTip), true, QRect(0, 0, 10, 10), kIdSearchBox)) {
+    if (!search_->Create(Resources::String(StringId::kSearchTip), true, QRect(0, 0, 10, 10),
+                         kIdSearchBox)) {
         return false;
     }
     // The pane sees the messages of all its windows, whichever child they reach.
@@ -66,7 +67,8 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
         // The desktop's bridge of this toolkit does not pass a row's expanded state on when it
         // changes, so a reader would hear nothing at Right and Left: the new state is said.
         tree->SetOpenedListener([this](bool open) {
-            SpokenNotice::Announce(this, Resources::String(open ? kOpened : kClosed));
+            SpokenNotice::Announce(
+                this, Resources::String(open ? StringId::kExpanded : StringId::kCollapsed));
         });
     }
     for (QWidget* child : {static_cast<QWidget*>(search_), static_cast<QWidget*>(button_),
@@ -96,9 +98,9 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
 void CHalyxContactsWnd::ShowKindIcon() {
     SetTitleIcon(Kind() == kSpeedDialKind ? speedDialIcon_ : contactsIcon_);
     // The search box and its button name what they search: the kind's source.
-    const uint32_t name = Kind() == kSpeedDialKind ? kSearchSpeedDial
-                          : Kind() == kLdapKind    ? kSearchDirectory
-                                                   : kSearchTip;
+    const StringId name = Kind() == kSpeedDialKind ? StringId::kSearchSpeedDial
+                          : Kind() == kLdapKind    ? StringId::kSearchDirectory
+                                                   : StringId::kSearchTip;
     const QString text = Resources::String(name);
     if (search_) {
         search_->setAccessibleName(text);
@@ -111,9 +113,10 @@ void CHalyxContactsWnd::ShowKindIcon() {
     }
     // The results are named by the mode that shows them, as the console's menu names it.
     if (CHalyxContactsTreeCtrl* tree = list_ ? list_->Tree() : nullptr) {
-        tree->setAccessibleName(Resources::String(Kind() == kSpeedDialKind ? kSpeedDialMode
-                                                  : Kind() == kLdapKind    ? kDirectoryResults
-                                                                           : kContactsMode));
+        tree->setAccessibleName(
+            Resources::String(Kind() == kSpeedDialKind ? StringId::kSpeedDialHover
+                              : Kind() == kLdapKind    ? StringId::kDirectoryName
+                                                       : StringId::kContactsHover));
     }
 }
 
@@ -175,9 +178,9 @@ void CHalyxContactsWnd::TellDirectoryFound() {
         return;
     }
     const std::string count = std::to_string(found);
-    const std::string words = found == 0   ? strings::Load(kFoundNone)
-                              : found == 1 ? strings::Load(kFoundOne)
-                                           : strings::Load(kFoundMany, {count});
+    const std::string words = found == 0   ? strings::Load(StringId::kNoContactFound)
+                              : found == 1 ? strings::Load(StringId::kOneContactFound)
+                                           : strings::Load(StringId::kContactsFound, {count});
     SpokenNotice::Announce(this, QString::fromStdString(words));
 }
 
@@ -188,7 +191,7 @@ bool CHalyxContactsWnd::ShowSearchNotice() {
     }
     if (Kind() == kContactsKind && store_ != nullptr && !store_->IsAddressBookAvailable()) {
         // Finding nobody would read as a search that failed: there is nothing to search.
-        ShowSearchNotice(Resources::String(kNoAddressBook));
+        ShowSearchNotice(Resources::String(StringId::kNoAddressBook));
         return false;
     }
     const LdapSearch::Readiness readiness = Kind() == kLdapKind && store_ != nullptr
@@ -209,13 +212,15 @@ bool CHalyxContactsWnd::ShowSearchNotice() {
             HideSearchNotice();
             return true;
         }
-        ShowSearchNotice(QString::fromStdString(strings::Load(kNoMatch, {searched})));
+        ShowSearchNotice(
+            QString::fromStdString(strings::Load(StringId::kNoContactMatch, {searched})));
         return true;
     }
     const bool noServer = readiness == LdapSearch::Readiness::NoServer;
     WriteLog("[CONTACTS] Directory search not run: %s\n",
              noServer ? "no LDAP server is set" : "no name or number attribute is set");
-    ShowSearchNotice(Resources::String(noServer ? kNoDirectoryServer : kNoDirectoryAttributes));
+    ShowSearchNotice(Resources::String(noServer ? StringId::kNoDirectoryServer
+                                                : StringId::kNoDirectoryAttributes));
     return false;
 }
 

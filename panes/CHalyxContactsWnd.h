@@ -29,31 +29,7 @@ class CHalyxContactsWnd : public CListenerPane {
 public:
     enum ControlId : int { kIdSearchButton = 1073, kIdSearchEdit = 1074, kIdSearchBox = 1084 };
     enum Picture : int { kSearchPicture = 525, kSpeedDialIcon = 532, kContactsIcon = 527 };
-    // The search button's tool tip and accessible name.
-    static constexpr uint32_t kSearchTip = 2111;
-    // Their names in the speed-dial and directory kinds.
-    static constexpr uint32_t kSearchSpeedDial = 6957;
-    static constexpr uint32_t kSearchDirectory = 6958;
-    // The results tree is named by its mode: as the console's menu names speed dial and contacts,
-    // the directory by its own word.
-    static constexpr uint32_t kSpeedDialMode = 373;
-    static constexpr uint32_t kContactsMode = 374;
-    static constexpr uint32_t kDirectoryResults = 6961;
     static constexpr int kSearchFontSize = 100;  // tenths of a point
-    // Why the directory cannot be searched: no server, no name or number attribute.
-    static constexpr uint32_t kNoDirectoryServer = 2420;
-    static constexpr uint32_t kNoDirectoryAttributes = 2421;
-    // The Contacts kind on a system without an address book: no search can find anyone.
-    static constexpr uint32_t kNoAddressBook = 6956;
-    // A search that finds nobody: "No contact matches "%s"."
-    static constexpr uint32_t kNoMatch = 4457;
-    // What a directory search found: one contact, "%s contacts", none with nothing searched.
-    static constexpr uint32_t kFoundOne = 6920;
-    static constexpr uint32_t kFoundMany = 6921;
-    static constexpr uint32_t kFoundNone = 6922;
-    // A contact of the tree opened or closed.
-    static constexpr uint32_t kOpened = 6959;
-    static constexpr uint32_t kClosed = 6960;
 
     // store: the profile's contact store (null without a profile: nothing is listed).
     // pointer: where the tree reads the pointer (outlives the pane).

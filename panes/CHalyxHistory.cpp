@@ -21,17 +21,19 @@ struct ButtonSpec {
     int toggledPicture;
     const char* name;
     // The tool tip and accessible name: the calls the button lists.
-    uint32_t tip;
+    StringId tip;
 };
 
 // In the order they are made.
 constexpr ButtonSpec kButtons[] = {
     {CHalyxHistory::kIdIncoming, CHistoryManager::kCallTypes4And5, 535, 602, "incomingButton",
-     2112},
+     StringId::kIncomingCallsTip},
     {CHalyxHistory::kIdOutgoing, CHistoryManager::kCallTypes1And2, 537, 604, "outgoingButton",
-     2113},
-    {CHalyxHistory::kIdMissed, CHistoryManager::kCallType3, 536, 603, "missedButton", 2114},
-    {CHalyxHistory::kIdAll, CHistoryManager::kAllCallTypes, 534, 601, "allButton", 2115},
+     StringId::kOutgoingCallsTip},
+    {CHalyxHistory::kIdMissed, CHistoryManager::kCallType3, 536, 603, "missedButton",
+     StringId::kMissedCallsTip},
+    {CHalyxHistory::kIdAll, CHistoryManager::kAllCallTypes, 534, 601, "allButton",
+     StringId::kAllCallsTip},
 };
 
 }  // namespace
@@ -134,18 +136,20 @@ namespace {
 
 // The text of a history view (0 incoming, 1 outgoing, 2 missed, any other all calls) among its
 // four string ids, in that order.
-QString ForView(int view, const std::array<uint32_t, 4>& ids) {
+QString ForView(int view, const std::array<StringId, 4>& ids) {
     return Resources::String(ids[view >= 0 && view < 3 ? static_cast<size_t>(view) : 3]);
 }
 
 }  // namespace
 
 QString CHalyxHistory::ClearQuestion(int view) {
-    return ForView(view, {6401, 6402, 6403, 6404});
+    return ForView(view, {StringId::kDeleteIncomingQuestion, StringId::kDeleteOutgoingQuestion,
+                          StringId::kDeleteMissedQuestion, StringId::kDeleteAllQuestion});
 }
 
 QString CHalyxHistory::ClearedText(int view) {
-    return ForView(view, {6758, 6759, 6760, 6761});
+    return ForView(view, {StringId::kIncomingCleared, StringId::kOutgoingCleared,
+                          StringId::kMissedCleared, StringId::kAllCleared});
 }
 
 void CHalyxHistory::ClearHistory(int view) {
@@ -174,17 +178,16 @@ void CHalyxHistory::OnCdrsArrived(const std::vector<CdrEvent>& cdrs) {
         ReloadList();
     }
     if (missed.count > 0) {
-        constexpr uint32_t kMissedCallFrom = 9504;
-        constexpr uint32_t kMissedCalls = 9505;
         // One call is named in the title; of several, the text names the newest caller.
         // The caller as the list shows it: a notice or a reader says the number as it dials.
         const ShownString caller =
             ShownParty(ShownName(missed.newestCaller), missed.newestCaller.userPart);
         const bool one = missed.count == 1;
-        NotifyDesktop(DesktopNotifier::Kind::MissedCall,
-                      one ? OwnText(kMissedCallFrom, {caller})
-                          : OwnText(kMissedCalls, {OwnText(QString::number(missed.count))}),
-                      one ? ShownString() : caller);
+        NotifyDesktop(
+            DesktopNotifier::Kind::MissedCall,
+            one ? OwnText(StringId::kMissedCallNotice, {caller})
+                : OwnText(StringId::kMissedCallsNotice, {OwnText(QString::number(missed.count))}),
+            one ? ShownString() : caller);
     }
 }
 

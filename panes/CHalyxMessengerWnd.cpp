@@ -42,17 +42,6 @@ constexpr int kDialPadPicture = 505;
 constexpr int kDialPadAltPicture = 593;
 constexpr int kSendPicture = 526;
 constexpr int kSendAltPicture = 670;
-constexpr uint32_t kDialPadTip = 2107;
-constexpr uint32_t kSendTip = 2110;
-// What a reader calls the two boxes, and whom the message box writes to (%s).
-constexpr uint32_t kAddressName = 6200;
-constexpr uint32_t kMessageName = 6201;
-constexpr uint32_t kWritesToText = 6202;
-// The label drawn before the address box.
-constexpr uint32_t kAddressLabel = 6205;
-// The notices of a message that did not go out.
-constexpr uint32_t kNotSentText = 4163;
-constexpr uint32_t kNotSentOfflineText = 4164;
 // Arial's metric twin.
 const QString kFace = QStringLiteral("Liberation Sans");
 const QColor kInkColour(7, 33, 49);
@@ -138,14 +127,14 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     address_->setObjectName("messengerAddress");
     address_->SetInnerId(kIdAddressEdit);
     address_->SetFaceName(kFace);
-    if (!address_->Create(Resources::String(kAddressName), true, QRect(0, 0, 1, 1),
+    if (!address_->Create(Resources::String(StringId::kAddressName), true, QRect(0, 0, 1, 1),
                           kIdAddressBox)) {
         return false;
     }
     dialPad_ = std::make_unique<MessengerDialPad>(*this, target_->Handle());
     dialPad_->SetAddressBox(address_);
 
-    const auto makeButton = [this](int id, const char* name, uint32_t tip, int picture, int alt,
+    const auto makeButton = [this](int id, const char* name, StringId tip, int picture, int alt,
                                    const QRect& rect) {
         auto* button = new CHalyxButton(this);
         SetControlId(button, id);
@@ -159,11 +148,11 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
         button->show();
         return button;
     };
-    dialPadButton_ = makeButton(kIdDialPadButton, "messengerDialPad", kDialPadTip, kDialPadPicture,
-                                kDialPadAltPicture, QRect(0, 0, 34, 32));
+    dialPadButton_ = makeButton(kIdDialPadButton, "messengerDialPad", StringId::kDialPad,
+                                kDialPadPicture, kDialPadAltPicture, QRect(0, 0, 34, 32));
     connect(dialPadButton_, &CHalyxButton::clicked, this, &CHalyxMessengerWnd::OnDialPadButton);
-    send_ = makeButton(kIdSendButton, "messengerSend", kSendTip, kSendPicture, kSendAltPicture,
-                       QRect(0, 0, 20, 20));
+    send_ = makeButton(kIdSendButton, "messengerSend", StringId::kSendMessageTip, kSendPicture,
+                       kSendAltPicture, QRect(0, 0, 20, 20));
     connect(send_, &CHalyxButton::clicked, this, &CHalyxMessengerWnd::OnSend);
     // Both buttons are keyboard stops: a grey one drops out of the round by itself.
     dialPadButton_->SetTabStop(true);
@@ -175,7 +164,7 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     message_->SetFaceName(kFace);
     message_->SetMultiLine(true);
     message_->SetLinkMode(true);
-    if (!message_->Create(Resources::String(kMessageName), true, QRect(0, 0, 1, 1),
+    if (!message_->Create(Resources::String(StringId::kMessageName), true, QRect(0, 0, 1, 1),
                           kIdMessageBox)) {
         return false;
     }
@@ -220,7 +209,7 @@ void CHalyxMessengerWnd::Layout() {
     // The box begins where it always did, or past a longer label of the operator's language.
     const int labelRight =
         c.left() + 3 +
-        QFontMetrics(LabelFont()).horizontalAdvance(Resources::String(kAddressLabel));
+        QFontMetrics(LabelFont()).horizontalAdvance(Resources::String(StringId::kAddressLabel));
     const int addressLeft = std::max(c.left() + 30, labelRight + 3);
     address_->setGeometry(
         FromEdges(addressLeft, buttonBottom - 20, dialPadButton_->x() - 3, buttonBottom));
@@ -262,7 +251,7 @@ void CHalyxMessengerWnd::DrawContent(QPainter& painter) {
     painter.setFont(font);
     painter.setPen(kInkColour);
     painter.drawText(QPoint(c.left() + 3, address_->y() + QFontMetrics(font).ascent()),
-                     Resources::String(kAddressLabel));
+                     Resources::String(StringId::kAddressLabel));
     painter.setPen(QPen(kInkColour, 2));
     const auto line = [&](int y) { painter.drawLine(c.left() + 3, y, RightOf(c) - 3, y); };
     line(BottomOf(address_->geometry()) + 5);
@@ -413,7 +402,8 @@ void CHalyxMessengerWnd::OnSend() {
     if (requestId == 0) {
         // Nothing went out: the text stays for another try, and the operator learns why.
         WriteLog("[IM] Message to [%s] not sent\n", target.c_str());
-        SetNotice(Resources::String(Connected() ? kNotSentText : kNotSentOfflineText));
+        SetNotice(Resources::String(Connected() ? StringId::kMessageNotSent
+                                                : StringId::kMessageNotSentOffline));
         message_->Inner()->setFocus();
         return;
     }
@@ -510,17 +500,16 @@ void CHalyxMessengerWnd::ShowArrived(const std::vector<uint64_t>& ids) {
 }
 
 void CHalyxMessengerWnd::NotifyArrived(const MessageRecord& newest, size_t count) {
-    constexpr uint32_t kNewMessageFrom = 9502;
-    constexpr uint32_t kNewMessages = 9503;
     // The sender as the lists show it: a notice or a reader says the number as it dials.
     const ShownString sender = ShownParty(ShownName(newest.sender), newest.sender.userPart);
     // More of the text than a notice holds, so that its cut shows.
     const ShownString body = ShownText(newest.body, DesktopNotifier::kMaxTextChars + 1);
     if (count == 1) {
-        NotifyDesktop(DesktopNotifier::Kind::Message, OwnText(kNewMessageFrom, {sender}), body);
+        NotifyDesktop(DesktopNotifier::Kind::Message,
+                      OwnText(StringId::kNewMessageNotice, {sender}), body);
     } else {
         NotifyDesktop(DesktopNotifier::Kind::Message,
-                      OwnText(kNewMessages, {OwnText(QString::number(count))}),
+                      OwnText(StringId::kNewMessagesNotice, {OwnText(QString::number(count))}),
                       Labelled(sender, body));
     }
 }
@@ -583,7 +572,8 @@ void CHalyxMessengerWnd::TellAddressee() {
     const QString writesTo =
         party.storedText.empty()
             ? QString()
-            : OwnText(kWritesToText, {ShownParty(PartyName(party, Directory()), party.userPart)})
+            : OwnText(StringId::kToLine,
+                      {ShownParty(PartyName(party, Directory()), party.userPart)})
                   .Text();
     if (message_->Inner()->accessibleDescription() != writesTo) {
         message_->Inner()->setAccessibleDescription(writesTo);
@@ -632,9 +622,6 @@ int64_t CHalyxMessengerWnd::HandleMessage(Message& message) {
 
 namespace {
 
-constexpr uint32_t kMessageFrom = 5801;
-constexpr uint32_t kNoneArrived = 5802;
-
 // The store numbers the messages as they come: the highest received one came last.
 const MessageRecord* LastArrived(const CHistoryManager& history) {
     const MessageRecord* last = nullptr;
@@ -648,11 +635,11 @@ const MessageRecord* LastArrived(const CHistoryManager& history) {
 
 QString ReadOutOf(const MessageRecord* last) {
     if (last == nullptr) {
-        return Resources::String(kNoneArrived);
+        return Resources::String(StringId::kNoneArrived);
     }
     // Both as a reader hears a received text: prepared once, and no longer than a listener would
     // hear out.
-    return OwnText(kMessageFrom,
+    return OwnText(StringId::kMessageFrom,
                    {ShownParty(ShownName(last->sender), last->sender.userPart, kSpokenChars),
                     SpokenText(last->body)})
         .Text();

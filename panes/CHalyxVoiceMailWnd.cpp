@@ -15,13 +15,7 @@
 #include "platform/FreeMemory.h"
 #include "platform/StringTable.h"
 
-namespace {
-
-// "Voice mail not played: ", in the console's language; the reason follows it.
-constexpr uint32_t kNotPlayedText = 2116;
-constexpr uint32_t kDownloadFailedText = 4495;
-
-}  // namespace
+namespace {}  // namespace
 
 CHalyxVoiceMailWnd::CHalyxVoiceMailWnd(std::string voiceMailFolder, QWidget* parent,
                                        const PointerSource& pointer)
@@ -139,7 +133,8 @@ void CHalyxVoiceMailWnd::OnVoiceMailNotPlayed(int32_t messageId, const std::stri
     }
     if (notice_ != nullptr) {
         noticeMessage_ = messageId;
-        const QString text = QString::fromStdString(strings::Load(kNotPlayedText) + reason);
+        const QString text =
+            QString::fromStdString(strings::Load(StringId::kVoiceMailNotPlayed) + reason);
         notice_->SetText(text);
         notice_->show();
         Layout();
@@ -168,7 +163,7 @@ int CHalyxVoiceMailWnd::OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
     list_->EndDownload();
     if (!succeeded) {
         OnVoiceMailNotPlayed(static_cast<int32_t>(messageId),
-                             failure.empty() ? strings::Load(kDownloadFailedText) : failure);
+                             failure.empty() ? strings::Load(StringId::kDownloadFailed) : failure);
         return 1;
     }
     if (succeeded && list_->MainWindow()) {

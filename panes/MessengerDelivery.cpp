@@ -17,13 +17,6 @@
 
 namespace {
 
-// The notices of a message the exchange refused or never took.
-constexpr uint32_t kNotDeliveredText = 4165;
-constexpr uint32_t kNeverTakenText = 4181;
-constexpr uint32_t kLinkLostBeforeTakenText = 4182;
-// What a reader hears once the exchange took a message (%s: to whom).
-constexpr uint32_t kSentText = 4882;
-
 // What the message box shows of a stored body: its own line feeds, without the blank that
 // storage adds after a final line break.
 QString ToBoxText(std::string body) {
@@ -71,7 +64,7 @@ void MessengerDelivery::OnImResponse(const uint64_t* messageId, const IntPairEve
         return;
     }
     if (MarkNotDelivered(*messageId, result.second)) {
-        OfferRefusedText(*messageId, kNotDeliveredText, result.second);
+        OfferRefusedText(*messageId, StringId::kMessageNotDelivered, result.second);
     }
 }
 
@@ -93,7 +86,8 @@ void MessengerDelivery::OnImNotSent(uint64_t requestId, const CodeTextEvent& fai
         const bool linkLost =
             failure.text == FailureText(static_cast<int32_t>(FailureType::ClosedLocally)) ||
             failure.text == FailureText(static_cast<int32_t>(FailureType::ClosedRemotely));
-        OfferRefusedText(requestId, linkLost ? kLinkLostBeforeTakenText : kNeverTakenText,
+        OfferRefusedText(requestId,
+                         linkLost ? StringId::kMessageLinkEnded : StringId::kMessageNotTaken,
                          std::nullopt);
     }
 }
@@ -109,7 +103,7 @@ void MessengerDelivery::OnDisconnected() {
         if (MarkNotDelivered(requestId, static_cast<int>(FailureType::ClosedLocally))) {
             WriteLog("[IM] Message request %llu not taken by the exchange: the link ended\n",
                      static_cast<unsigned long long>(requestId));
-            OfferRefusedText(requestId, kLinkLostBeforeTakenText, std::nullopt);
+            OfferRefusedText(requestId, StringId::kMessageLinkEnded, std::nullopt);
         }
     }
 }
@@ -124,7 +118,7 @@ bool MessengerDelivery::MarkNotDelivered(uint64_t requestId, int errorCode) {
     return true;
 }
 
-void MessengerDelivery::OfferRefusedText(uint64_t requestId, uint32_t noticeId,
+void MessengerDelivery::OfferRefusedText(uint64_t requestId, StringId noticeId,
                                          std::optional<int> errorCode) {
     const MessageRecord* found = FindSent(requestId);
     if (found == nullptr) {
@@ -147,6 +141,6 @@ void MessengerDelivery::OfferRefusedText(uint64_t requestId, uint32_t noticeId,
 void MessengerDelivery::TellSent(uint64_t requestId) {
     if (const MessageRecord* record = FindSent(requestId)) {
         pane_.Announce(QString::fromStdString(
-            strings::Load(kSentText, {RecipientText(*record).toStdString()})));
+            strings::Load(StringId::kMessageSentTo, {RecipientText(*record).toStdString()})));
     }
 }

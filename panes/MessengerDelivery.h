@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 
+#include "platform/StringId.h"
+
 struct CodeTextEvent;
 struct IntPairEvent;
 struct MessageRecord;
@@ -63,7 +65,7 @@ private:
     bool MarkNotDelivered(uint64_t requestId, int errorCode);
     // Tells the operator (the notice's text: %1 the recipient, then %2 the error code when one is
     // given) and puts the text of a refused message back into an empty message box.
-    void OfferRefusedText(uint64_t requestId, uint32_t noticeId, std::optional<int> errorCode);
+    void OfferRefusedText(uint64_t requestId, StringId noticeId, std::optional<int> errorCode);
     // The sent message of the request; none when the history has no such message.
     const MessageRecord* FindSent(uint64_t requestId) const;
 

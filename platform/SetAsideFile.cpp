@@ -14,13 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kStringSetAside = 4600;
-constexpr uint32_t kStringLeftInPlace = 4601;
-constexpr uint32_t kStringNotReplaced = 4604;
-constexpr uint32_t kStringNotOwn = 4607;
-constexpr uint32_t kStringReplacedWhileOpen = 4609;
-constexpr uint32_t kStringNotItsCompanion = 4640;
-
 // The marks of a kept file's name: a file that could not be read (or is not the profile's), and
 // a companion that is not its store's.
 constexpr char kUnreadableMark[] = "unreadable";
@@ -113,25 +106,25 @@ bool WriteNote(const std::string& path, const std::string& keptAs, const std::st
 
 std::string SetAsideOutcome::Notice() const {
     if (!Moved()) {
-        return strings::Load(kStringLeftInPlace, {path, reason, error});
+        return strings::Load(StringId::kLeftInPlace, {path, reason, error});
     }
     if (!notReplaced.empty()) {
         const size_t slash = path.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-        return strings::Load(kStringNotReplaced, {path, reason, keptAs, notReplaced, folder});
+        return strings::Load(StringId::kNotReplaced, {path, reason, keptAs, notReplaced, folder});
     }
     switch (cause) {
         case Cause::NotItsCompanion:
-            return strings::Load(kStringNotItsCompanion,
+            return strings::Load(StringId::kNotItsCompanion,
                                  {path, companionOf, reason, companionOf, keptAs});
         case Cause::NotOwn:
-            return strings::Load(kStringNotOwn, {path, reason, keptAs});
+            return strings::Load(StringId::kNotOwn, {path, reason, keptAs});
         case Cause::ReplacedWhileOpen:
-            return strings::Load(kStringReplacedWhileOpen, {path, keptAs});
+            return strings::Load(StringId::kReplacedWhileOpen, {path, keptAs});
         case Cause::Unreadable:
             break;
     }
-    return strings::Load(kStringSetAside, {path, reason, keptAs});
+    return strings::Load(StringId::kSetAside, {path, reason, keptAs});
 }
 
 namespace {

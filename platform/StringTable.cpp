@@ -27,26 +27,26 @@ const char* Find(uint32_t id, uint16_t language) {
 
 }  // namespace
 
-std::string Load(uint32_t id, uint16_t language) {
-    if (const char* text = Find(id, language)) {
+std::string Load(StringId id, uint16_t language) {
+    if (const char* text = Find(static_cast<uint32_t>(id), language)) {
         return text;
     }
-    if (const char* text = Find(id, kEnglish)) {
+    if (const char* text = Find(static_cast<uint32_t>(id), kEnglish)) {
         return text;
     }
     return {};
 }
 
-std::string Load(uint32_t id) {
+std::string Load(StringId id) {
     return Load(id, UiLanguage());
 }
 
-std::string Load(uint32_t id, std::initializer_list<std::string> values) {
+std::string Load(StringId id, std::initializer_list<std::string> values) {
     return StringUtils::FillBlanks(Load(id), values);
 }
 
-bool Has(uint32_t id, uint16_t language) {
-    return Find(id, language) != nullptr;
+bool Has(StringId id, uint16_t language) {
+    return Find(static_cast<uint32_t>(id), language) != nullptr;
 }
 
 void SetUiLanguage(uint16_t language) {

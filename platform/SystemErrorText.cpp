@@ -10,15 +10,16 @@ namespace {
 
 struct Words {
     int error;
-    uint32_t text;
+    StringId text;
 };
 
 constexpr Words kWords[] = {
-    {ENOSPC, 4530}, {EDQUOT, 4531}, {EROFS, 4532},  {ESTALE, 4533}, {EIO, 4534},
-    {EACCES, 4535}, {EPERM, 4535},  {ENOENT, 4536}, {ENOLCK, 4540}, {EISDIR, 4542},
+    {ENOSPC, StringId::kDiskFull},        {EDQUOT, StringId::kQuotaUsedUp},
+    {EROFS, StringId::kReadOnlyDisk},     {ESTALE, StringId::kNetworkFolderGone},
+    {EIO, StringId::kDiskIoError},        {EACCES, StringId::kPermissionDenied},
+    {EPERM, StringId::kPermissionDenied}, {ENOENT, StringId::kFileGone},
+    {ENOLCK, StringId::kNoFileLocks},     {EISDIR, StringId::kFolderNotFile},
 };
-// Any other number: %s its number, %s the system's name for it.
-constexpr uint32_t kOtherErrorText = 4537;
 
 }  // namespace
 
@@ -29,6 +30,6 @@ std::string SystemErrorText(int error) {
         }
     }
     const char* name = strerrordesc_np(error);
-    return strings::Load(kOtherErrorText,
+    return strings::Load(StringId::kOtherError,
                          {std::to_string(error), name != nullptr ? name : std::string()});
 }

@@ -6,7 +6,7 @@
 
 CContactInfoWnd::CContactInfoWnd(QWidget* parent) : CPopupInfoWnd(parent) {
     setObjectName("contactInfo");
-    setAccessibleName(Resources::String(4120));
+    setAccessibleName(Resources::String(StringId::kPictureMenu));
     SetKind(kContactPicture);
     SetAnimation(2, 20, 200);
 }

@@ -4,47 +4,23 @@
 #include "platform/StringTable.h"
 #include "popups/HistoryTexts.h"
 
-namespace {
+#include <optional>
 
-// What the pop-ups say of a record, in the operator's language.
-enum InfoText : uint32_t {
-    kOutgoingText = 4440,
-    kIncomingText = 4441,
-    kMissedText = 4442,
-    kNotAnsweredText = 4443,
-    kAnsweredText = 4444,
-    kNotDeliveredText = 4445,
-    kPendingText = 4446,
-    kDeliveredText = 4447,
-    kVideoText = 4448,
-    kVoiceText = 4449,
-    kNewText = 4450,
-    kReadText = 4451,
-    kPlayedText = 4452,
-    kTypeLabel = 4860,
-    kStatusLabel = 4861,
-    kCallerLabel = 4862,
-    kCalleeLabel = 4863,
-    kDateTimeLabel = 4864,
-    kDurationLabel = 4865,
-    kSenderLabel = 4866,
-    kRecipientLabel = 4867,
-    kMessageLabel = 4868,
-    kSizeLabel = 4869,
-};
+namespace {
 
 // The labels in the operator's language, taken when asked: the language can change while the
 // program runs (a settings' OK), and a label kept from before would speak the old one.
-std::vector<std::string> Labels(std::initializer_list<uint32_t> ids) {
+// A label left out is a blank: the second line of a party with a name.
+std::vector<std::string> Labels(std::initializer_list<std::optional<StringId>> ids) {
     std::vector<std::string> labels;
-    for (uint32_t id : ids) {
-        labels.push_back(id != 0 ? strings::Load(id) : std::string(" "));
+    for (const std::optional<StringId>& id : ids) {
+        labels.push_back(id ? strings::Load(*id) : std::string(" "));
     }
     return labels;
 }
 
 std::string DirectionText(int32_t direction) {
-    return strings::Load(direction != 0 ? kOutgoingText : kIncomingText);
+    return strings::Load(direction != 0 ? StringId::kOutgoing : StringId::kIncoming);
 }
 
 // A party with a name takes two lines: the name (as the lists show it) under the label, the
@@ -68,10 +44,10 @@ std::string VoiceMailTypeText(int32_t type) {
         return "FAX";
     }
     if ((type & VoiceMessage::kVideo) != 0) {
-        return strings::Load(kVideoText);
+        return strings::Load(StringId::kVideo);
     }
     if ((type & VoiceMessage::kVoice) != 0) {
-        return strings::Load(kVoiceText);
+        return strings::Load(StringId::kVoice);
     }
     return {};
 }
@@ -80,13 +56,13 @@ std::string VoiceMailStatusText(const VoiceMessage& message) {
     const bool faxOrVideo = (message.type & (VoiceMessage::kFax | VoiceMessage::kVideo)) != 0;
     const bool voice = (message.type & VoiceMessage::kVoice) != 0;
     if (message.state == VoiceMessage::kNew) {
-        return strings::Load(kNewText);
+        return strings::Load(StringId::kNew);
     }
     if (message.state == VoiceMessage::kHeard && faxOrVideo) {
-        return strings::Load(kReadText);
+        return strings::Load(StringId::kRead);
     }
     if (message.state == VoiceMessage::kHeard && voice) {
-        return strings::Load(kPlayedText);
+        return strings::Load(StringId::kPlayed);
     }
     return VoiceMailTypeText(message.type);
 }
@@ -94,28 +70,31 @@ std::string VoiceMailStatusText(const VoiceMessage& message) {
 }  // namespace
 
 std::vector<std::string> CallHistoryLabels() {
-    return Labels({kTypeLabel, kStatusLabel, kCallerLabel, 0, kCalleeLabel, 0, kDateTimeLabel,
-                   kDurationLabel});
+    return Labels({StringId::kTypeLabel, StringId::kStatusLabel, StringId::kCallerLabel,
+                   std::nullopt, StringId::kCalleeLabel, std::nullopt, StringId::kDateTimeLabel,
+                   StringId::kDurationLabel});
 }
 
 std::vector<std::string> MessageHistoryLabels() {
-    return Labels({kTypeLabel, kStatusLabel, kSenderLabel, 0, kRecipientLabel, 0, kDateTimeLabel,
-                   kMessageLabel});
+    return Labels({StringId::kTypeLabel, StringId::kStatusLabel, StringId::kSenderLabel,
+                   std::nullopt, StringId::kRecipientLabel, std::nullopt, StringId::kDateTimeLabel,
+                   StringId::kMessageLabel});
 }
 
 std::vector<std::string> VoiceMailLabels() {
-    return Labels({kTypeLabel, kStatusLabel, kSenderLabel, 0, kDateTimeLabel, kDurationLabel});
+    return Labels({StringId::kTypeLabel, StringId::kStatusLabel, StringId::kSenderLabel,
+                   std::nullopt, StringId::kDateTimeLabel, StringId::kDurationLabel});
 }
 
 std::vector<HistoryInfoLine> CallHistoryInfoLines(const CallHistoryRecord& record) {
     const std::vector<std::string> labels = CallHistoryLabels();
     std::vector<HistoryInfoLine> lines;
     lines.push_back({labels[0], DirectionText(record.direction)});
-    std::string status = strings::Load(kMissedText);
+    std::string status = strings::Load(StringId::kMissed);
     if (record.callType == 1 || record.callType == 5) {
-        status = strings::Load(kNotAnsweredText);
+        status = strings::Load(StringId::kNotAnswered);
     } else if (record.callType == 2 || record.callType == 4) {
-        status = strings::Load(kAnsweredText);
+        status = strings::Load(StringId::kAnswered);
     }
     lines.push_back({labels[1], status});
     AddParty(lines, labels[2], labels[3], record.caller);
@@ -132,13 +111,13 @@ std::vector<HistoryInfoLine> MessageHistoryInfoLines(const MessageRecord& record
     std::string status;
     switch (record.deliveryStatus) {
         case 0:
-            status = strings::Load(kNotDeliveredText);
+            status = strings::Load(StringId::kNotDelivered);
             break;
         case 1:
-            status = strings::Load(kPendingText);
+            status = strings::Load(StringId::kPending);
             break;
         case 2:
-            status = strings::Load(kDeliveredText);
+            status = strings::Load(StringId::kDelivered);
             break;
         default:
             break;
@@ -156,10 +135,10 @@ std::vector<HistoryInfoLine> VoiceMailInfoLines(const VoiceMessage& message) {
     std::vector<HistoryInfoLine> lines;
     lines.push_back({labels[0], VoiceMailTypeText(message.type)});
     lines.push_back({labels[1], VoiceMailStatusText(message)});
-    AddParty(lines, strings::Load(kCallerLabel), labels[3], message.caller);
+    AddParty(lines, strings::Load(StringId::kCallerLabel), labels[3], message.caller);
     lines.push_back({labels[4], DateTimeText(message.startTime)});
     if ((message.type & VoiceMessage::kFax) != 0) {
-        lines.push_back({strings::Load(kSizeLabel), FaxSizeText(message.size)});
+        lines.push_back({strings::Load(StringId::kSizeLabel), FaxSizeText(message.size)});
     } else {
         lines.push_back({labels[5], FormatDuration(message.duration)});
     }

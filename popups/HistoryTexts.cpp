@@ -10,9 +10,12 @@
 
 namespace {
 
-constexpr uint32_t kTimeErrorText = 4453;
-constexpr uint32_t kJanuaryText = 4460;  // the months follow it, "Jan" to "Dec"
-constexpr uint32_t kUnknownTimeText = 4482;
+// The months' short names, January first, in the operator's language.
+constexpr StringId kMonths[12] = {
+    StringId::kJanuary,   StringId::kFebruary, StringId::kMarch,    StringId::kApril,
+    StringId::kMay,       StringId::kJune,     StringId::kJuly,     StringId::kAugust,
+    StringId::kSeptember, StringId::kOctober,  StringId::kNovember, StringId::kDecember,
+};
 
 bool LocalTime(int64_t seconds, std::tm& local) {
     const std::time_t time = static_cast<std::time_t>(seconds);
@@ -72,19 +75,19 @@ std::string TimeOfDayText(int64_t seconds) {
 
 std::string DateTimeText(int64_t seconds) {
     if (seconds == 0) {
-        return strings::Load(kUnknownTimeText);
+        return strings::Load(StringId::kUnknownTime);
     }
     std::tm local{};
     if (!LocalTime(seconds, local) || local.tm_mon < 0 || local.tm_mon > 11) {
-        return strings::Load(kTimeErrorText);
+        return strings::Load(StringId::kTimeError);
     }
     // The month is named in the operator's language; the numbers are the C locale's.
-    const std::string month = strings::Load(kJanuaryText + static_cast<uint32_t>(local.tm_mon));
+    const std::string month = strings::Load(kMonths[local.tm_mon]);
     char day[8];
     char time[32];
     if (strftime_l(day, sizeof day, "%d", &local, CLocale()) == 0 ||
         strftime_l(time, sizeof time, "%Y %H:%M:%S", &local, CLocale()) == 0) {
-        return strings::Load(kTimeErrorText);
+        return strings::Load(StringId::kTimeError);
     }
     return std::string(day) + "-" + month + "-" + time;
 }
@@ -111,7 +114,7 @@ bool IsRepeatedLocalTime(int64_t seconds, const std::tm& local) {
 std::string RowTimeText(int64_t seconds, int64_t now) {
     std::tm local{};
     if (seconds == 0 || !LocalTime(seconds, local) || local.tm_mon < 0 || local.tm_mon > 11) {
-        return strings::Load(kUnknownTimeText);
+        return strings::Load(StringId::kUnknownTime);
     }
     const bool isToday = LocalDayOf(now) == LocalDayOf(seconds);
     std::string text = isToday ? TimeOfDayText(seconds) : DateTimeText(seconds);
@@ -172,14 +175,14 @@ std::vector<std::string> RowTimeKinds::WidestTexts() const {
     }
     std::vector<std::string> texts;
     if (unknown_) {
-        texts.push_back(strings::Load(kUnknownTimeText));
+        texts.push_back(strings::Load(StringId::kUnknownTime));
     }
     if (today_) {
         texts.push_back(todayRepeats_ ? "00:00:00 " + zone : "00:00:00");
     }
     if (dated_) {
-        for (uint32_t month = 0; month < 12; ++month) {
-            texts.push_back("00-" + strings::Load(kJanuaryText + month) + "-0000 00:00:00 " + zone);
+        for (StringId month : kMonths) {
+            texts.push_back("00-" + strings::Load(month) + "-0000 00:00:00 " + zone);
         }
     }
     return texts;

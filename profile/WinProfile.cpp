@@ -30,12 +30,6 @@
 
 namespace {
 
-// The operator is told when the profile's folders cannot be made, where and why.
-constexpr uint32_t kCannotCreateProfileInText = 4267;
-constexpr uint32_t kCannotCreateFolderText = 4414;
-constexpr uint32_t kKeyUnavailableText = 4605;
-constexpr uint32_t kOthersCanWriteText = 4606;
-
 constexpr const char* kAccountsTableSql =
     "CREATE TABLE IF NOT EXISTS %s (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, user TEXT NOT "
     "NULL, password TEXT NOT NULL, logged INTEGER DEFAULT 0, login_time TEXT , description TEXT  "
@@ -195,7 +189,7 @@ SecretCipher* WinProfile::Cipher() {
             WriteLog("No key for sealing passwords: %s\n", error.c_str());
             // Without the key the stored passwords read as empty, and the exchange refuses the
             // sign-in for a reason its answer cannot name: the operator hears the real one here.
-            ShowMessage(strings::Load(kKeyUnavailableText, {error, baseFolder_}));
+            ShowMessage(strings::Load(StringId::kKeyUnavailable, {error, baseFolder_}));
         }
         SecretCipher::Cleanse(key.data(), key.size());
     }
@@ -254,7 +248,7 @@ void WinProfile::WarnOfFoldersOthersCanWrite() {
         }
         char rights[8];
         std::snprintf(rights, sizeof rights, "%03o", static_cast<unsigned>(st.st_mode & 0777));
-        const std::string text = strings::Load(kOthersCanWriteText, {folder, rights, folder});
+        const std::string text = strings::Load(StringId::kOthersCanWrite, {folder, rights, folder});
         WriteLog("[PROFILE] %s\n", text.c_str());
         ShowMessage(text);
     }
@@ -365,7 +359,7 @@ void WinProfile::ReadAccounts() {
     if (!FileUtility::IsDirExist(baseFolder_) && FileUtility::CreateDir(baseFolder_) != 0) {
         const std::string reason = std::strerror(errno);
         WriteLog("[PROFILE] Can't create profile in %s: %s\n", baseFolder_.c_str(), reason.c_str());
-        ShowMessage(strings::Load(kCannotCreateProfileInText, {baseFolder_, reason}) + "\n");
+        ShowMessage(strings::Load(StringId::kCannotCreateProfileIn, {baseFolder_, reason}) + "\n");
         return;
     }
     if (!appDb_) {
@@ -438,7 +432,7 @@ bool WinProfile::OpenLoggedProfile() {
         }
         std::string folder = baseFolder_ + ProfileFolderName(account.user);
         if (!FileUtility::IsDirExist(folder) && FileUtility::CreateDir(folder) != 0) {
-            ShowMessage(strings::Load(kCannotCreateFolderText, {folder}) + "\n");
+            ShowMessage(strings::Load(StringId::kCannotCreateFolder, {folder}) + "\n");
             continue;
         }
         profileFolder_ = ResolvedFolder(folder);

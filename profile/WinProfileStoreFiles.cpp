@@ -11,14 +11,7 @@
 #include "store/StoreStamp.h"
 #include "store/WriteLog.h"
 
-namespace {
-
-constexpr uint32_t kDeletedWhileOpenText = 4608;
-constexpr uint32_t kNotRenewedText = 4617;
-constexpr uint32_t kTookThePlaceText = 4618;
-constexpr uint32_t kSettingsWentBackText = 4646;
-
-}  // namespace
+namespace {}  // namespace
 
 bool WinProfile::ClaimOwnStore(SQLiteDatabase& db, std::string& why) {
     if (configDb_ && profileIdNew_) {
@@ -52,10 +45,10 @@ bool WinProfile::RenewStore(std::unique_ptr<SQLiteDatabase>& handle, FileFate fa
     outcome.path = path;
     if (fate == FileFate::Replaced) {
         // The file that took its place may be anyone's: it is kept as it is, never written to.
-        outcome = SetAsideFile(path, strings::Load(kTookThePlaceText), Companions());
+        outcome = SetAsideFile(path, strings::Load(StringId::kTookThePlace), Companions());
         outcome.cause = SetAsideOutcome::Cause::ReplacedWhileOpen;
         if (!outcome.Moved()) {
-            notice = strings::Load(kNotRenewedText, {path, outcome.error});
+            notice = strings::Load(StringId::kNotRenewed, {path, outcome.error});
             return false;
         }
         // The note goes now, before the new file is opened (which would tell a note it finds);
@@ -65,10 +58,11 @@ bool WinProfile::RenewStore(std::unique_ptr<SQLiteDatabase>& handle, FileFate fa
     reopen();
     if (!handle) {
         const std::string why = OpenFailure(path);
-        notice = strings::Load(kNotRenewedText, {path, why.empty() ? HistoryBusy() : why});
+        notice = strings::Load(StringId::kNotRenewed, {path, why.empty() ? HistoryBusy() : why});
         return false;
     }
-    notice = outcome.Moved() ? outcome.Notice() : strings::Load(kDeletedWhileOpenText, {path});
+    notice =
+        outcome.Moved() ? outcome.Notice() : strings::Load(StringId::kDeletedWhileOpen, {path});
     return true;
 }
 
@@ -111,7 +105,7 @@ bool WinProfile::FollowConfigFile() {
         TakeStoreAsItIsNow(*configDb_->FileKey());
         if (wentBack) {
             SaveEverySetting();
-            notice = strings::Load(kSettingsWentBackText, {path});
+            notice = strings::Load(StringId::kSettingsWentBack, {path});
         }
     } else {
         openFailures_.erase(ProfileFile("config.db"));

@@ -51,13 +51,12 @@ QIcon Icon(int id) {
     return icon;
 }
 
-QString String(uint32_t id) {
+QString String(StringId id) {
     return QString::fromStdString(strings::Load(id));
 }
 
 QString Labelled(const QString& label, const QString& value) {
-    constexpr uint32_t kLabelledText = 6203;
-    return String(kLabelledText).arg(label, value);
+    return String(StringId::kLabelled).arg(label, value);
 }
 
 }  // namespace Resources

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/StringId.h"
 #include "resources/SymbolFont.h"
 
 // The windows' resources by id. A picture is drawn from its recipe (resources/ArtTable.h) the
@@ -25,7 +26,7 @@ QImage Image(int id, qreal devicePixelRatio, const SymbolFont& font = SymbolFont
 QIcon Icon(int id);
 
 // The text with that id in the user-interface language, English standing in.
-QString String(uint32_t id);
+QString String(StringId id);
 
 // A label with what it names, as the language writes the pair ("Status: Online"; French puts a
 // no-break space before the colon). One pass, so a value holding "%2" keeps it.

@@ -8,21 +8,13 @@
 #include "resources/Resources.h"
 #include "setup/PageControls.h"
 
-namespace {
-
-constexpr uint32_t kAboutTitleText = 4472;
-constexpr uint32_t kAboutVersionText = 4473;  // "Version %1 (%2-bit)"
-constexpr uint32_t kAboutProductText = 4474;
-constexpr uint32_t kAboutRightsText = 4475;
-constexpr uint32_t kAboutOkText = 4150;
-
-}  // namespace
+namespace {}  // namespace
 
 CAboutBox::CAboutBox(SetupHost* host, const QString& productName, const QString& version,
                      QWidget* parent)
     : OpenWindowDialog(host, parent), productName_(productName), version_(version) {
     setObjectName("aboutBox");
-    setWindowTitle(Resources::String(kAboutTitleText));
+    setWindowTitle(Resources::String(StringId::kAboutTitle));
     QFont tahoma(QStringLiteral("DejaVu Sans"), 8);
     setFont(tahoma);
     auto* grid = new QGridLayout(this);
@@ -35,9 +27,10 @@ CAboutBox::CAboutBox(SetupHost* host, const QString& productName, const QString&
     grid->addWidget(product_, 0, 1);
     grid->addWidget(versionLabel_, 1, 1);
     grid->addWidget(PageControls::MakeLabel(this, QStringLiteral("Quorvel Technologies")), 2, 1);
-    grid->addWidget(PageControls::MakeLabel(this, Resources::String(kAboutProductText)), 3, 1);
-    grid->addWidget(PageControls::MakeLabel(this, Resources::String(kAboutRightsText)), 4, 1);
-    QPushButton* ok = PageControls::MakeButton(this, Resources::String(kAboutOkText), 1, "ok");
+    grid->addWidget(PageControls::MakeLabel(this, Resources::String(StringId::kAboutProduct)), 3,
+                    1);
+    grid->addWidget(PageControls::MakeLabel(this, Resources::String(StringId::kAboutRights)), 4, 1);
+    QPushButton* ok = PageControls::MakeButton(this, Resources::String(StringId::kOk), 1, "ok");
     ok->setDefault(true);
     grid->addWidget(ok, 0, 2);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -48,7 +41,7 @@ CAboutBox::~CAboutBox() = default;
 void CAboutBox::OnInitDialog() {
     RecordOpenWindow();
     product_->setText(productName_);
-    versionLabel_->setText(Resources::String(kAboutVersionText).arg(version_).arg(64));
+    versionLabel_->setText(Resources::String(StringId::kAboutVersion).arg(version_).arg(64));
 }
 
 QString CAboutBox::ProductText() const {

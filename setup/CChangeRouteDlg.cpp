@@ -12,16 +12,17 @@
 CChangeRouteDlg::CChangeRouteDlg(const SetupDialogs& dialogs, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs) {
     setObjectName("routeEditor");
-    setWindowTitle(Resources::String(2776));
+    setWindowTitle(Resources::String(StringId::kRouteTableTitle));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    // "Pattern:", "Discarded Symbols:", "Prefix:", "Suffix:", "Description:".
-    constexpr uint32_t kFirstLabel = 2777;
     const char* names[] = {"pattern", "discardedSymbols", "prefix", "suffix", "description"};
+    const StringId labels[] = {StringId::kPatternLabel, StringId::kDiscardedSymbolsLabel,
+                               StringId::kPrefixLabel, StringId::kSuffixLabel,
+                               StringId::kDescriptionLabel};
     for (int i = 0; i < 5; ++i) {
-        boxes_[static_cast<size_t>(i)] = PageControls::AddEdit(
-            grid, Resources::String(kFirstLabel + static_cast<uint32_t>(i)), 1021 + i, names[i]);
+        boxes_[static_cast<size_t>(i)] =
+            PageControls::AddEdit(grid, Resources::String(labels[i]), 1021 + i, names[i]);
     }
     QPushButton* ok = PageControls::AddOkCancel(this, layout);
     connect(ok, &QPushButton::clicked, this, &CChangeRouteDlg::OnOK);
@@ -47,7 +48,8 @@ void CChangeRouteDlg::OnOK() {
         count.toInt(&number);
     }
     if (!number) {
-        dialogs_.ShowMessage(this, Resources::String(2782), SetupDialogs::MessageIcon::Exclamation);
+        dialogs_.ShowMessage(this, Resources::String(StringId::kDiscardedNotWhole),
+                             SetupDialogs::MessageIcon::Exclamation);
         discard->setFocus();
         discard->selectAll();
         return;

@@ -17,29 +17,20 @@
 #include "setup/PageControls.h"
 #include "setup/SetupRules.h"
 
-namespace {
-
-constexpr uint32_t kTitleText = 6800;
-constexpr uint32_t kPromptText = 6801;
-constexpr uint32_t kSelectAllText = 6802;
-constexpr uint32_t kInverseText = 6803;
-constexpr uint32_t kAddText = 6804;
-constexpr uint32_t kCancelText = 6805;
-constexpr uint32_t kEmptyListText = 6806;
-constexpr uint32_t kTypeText = 2734;
-
-}  // namespace
+namespace {}  // namespace
 
 CDownloadDlg::CDownloadDlg(WinConfig* config, const HudConfig* exchange, SetupHost* host,
                            QWidget* parent)
     : OpenWindowDialog(host, parent), config_(config), exchange_(exchange) {
     setObjectName("addWatchedDialog");
-    setWindowTitle(Resources::String(kTitleText));
+    setWindowTitle(Resources::String(StringId::kAddWatchedTitle));
     setWindowFlag(Qt::Tool);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControls::MakeLabel(this, Resources::String(kPromptText)));
-    status_ = PageControls::Named(PageControls::MakeLabel(this, Resources::String(kPromptText)),
-                                  1001, "status");
+    layout->addWidget(
+        PageControls::MakeLabel(this, Resources::String(StringId::kAddWatchedPrompt)));
+    status_ = PageControls::Named(
+        PageControls::MakeLabel(this, Resources::String(StringId::kAddWatchedPrompt)), 1001,
+        "status");
     status_->setAlignment(Qt::AlignCenter);
     PageControls::MakeSunken(status_);
     layout->addWidget(status_);
@@ -49,12 +40,13 @@ CDownloadDlg::CDownloadDlg(WinConfig* config, const HudConfig* exchange, SetupHo
     layout->addWidget(list_, 1);
     auto* buttons = new QHBoxLayout;
     selectAllButton_ =
-        PageControls::MakeButton(this, Resources::String(kSelectAllText), 1003, "selectAll");
-    inverseButton_ =
-        PageControls::MakeButton(this, Resources::String(kInverseText), 1002, "inverseSelection");
-    addButton_ = PageControls::MakeButton(this, Resources::String(kAddText), 1026, "add");
+        PageControls::MakeButton(this, Resources::String(StringId::kSelectAll), 1003, "selectAll");
+    inverseButton_ = PageControls::MakeButton(this, Resources::String(StringId::kInverse), 1002,
+                                              "inverseSelection");
+    addButton_ =
+        PageControls::MakeButton(this, Resources::String(StringId::kAddButton), 1026, "add");
     QPushButton* cancel =
-        PageControls::MakeButton(this, Resources::String(kCancelText), 2, "cancel");
+        PageControls::MakeButton(this, Resources::String(StringId::kCancelButton), 2, "cancel");
     cancel->setDefault(true);
     for (QPushButton* button : {selectAllButton_, inverseButton_, addButton_, cancel}) {
         buttons->addWidget(button);
@@ -81,9 +73,10 @@ void CDownloadDlg::OnInitDialog() {
     inverseButton_->setEnabled(false);
     selectAllButton_->setEnabled(false);
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    list_->InsertColumns({{Resources::String(360), 60},
-                          {Resources::String(363), list_->viewport()->width() - scrollBar - 140},
-                          {Resources::String(kTypeText), 80}});
+    list_->InsertColumns(
+        {{Resources::String(StringId::kExtension), 60},
+         {Resources::String(StringId::kName), list_->viewport()->width() - scrollBar - 140},
+         {Resources::String(StringId::kTypeColumn), 80}});
     FillList();
 }
 
@@ -109,7 +102,7 @@ void CDownloadDlg::FillList() {
     list_->Rebuild();
     const int count = list_->RowCount();
     if (count == 0) {
-        status_->setText(offered.empty() ? Resources::String(kEmptyListText) : QString());
+        status_->setText(offered.empty() ? Resources::String(StringId::kEmptyList) : QString());
     } else {
         status_->setText(QString::fromStdString(SetupRules::AvailableCountText(count)));
     }

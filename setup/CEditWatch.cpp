@@ -8,25 +8,19 @@
 #include "resources/Resources.h"
 #include "setup/PageControls.h"
 
-namespace {
-
-constexpr uint32_t kRenameTitleText = 4479;
-constexpr uint32_t kRenameExtensionText = 4480;
-constexpr uint32_t kRenameNameText = 4481;
-
-}  // namespace
+namespace {}  // namespace
 
 CEditWatch::CEditWatch(SetupHost* host, QWidget* parent) : OpenWindowDialog(host, parent) {
     setObjectName("renameDialog");
-    setWindowTitle(Resources::String(kRenameTitleText));
+    setWindowTitle(Resources::String(StringId::kRenameTitle));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    extensionBox_ =
-        PageControls::AddEdit(grid, Resources::String(kRenameExtensionText), 1034, "extension");
+    extensionBox_ = PageControls::AddEdit(grid, Resources::String(StringId::kRenameExtension), 1034,
+                                          "extension");
     extensionBox_->setReadOnly(true);
     extensionBox_->setMaxLength(50);
-    nameBox_ = PageControls::AddEdit(grid, Resources::String(kRenameNameText), 1033, "name");
+    nameBox_ = PageControls::AddEdit(grid, Resources::String(StringId::kRenameName), 1033, "name");
     nameBox_->setMaxLength(100);
     QPushButton* ok = PageControls::AddOkCancel(this, layout);
     connect(ok, &QPushButton::clicked, this, &CEditWatch::OnOK);

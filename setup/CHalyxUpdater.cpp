@@ -22,21 +22,13 @@
 
 namespace {
 
-constexpr uint32_t kStringNewVersion = 526;
-constexpr uint32_t kStringYourVersion = 527;
-constexpr uint32_t kStringQuestion = 528;
-constexpr uint32_t kStringDownloading = 530;
-constexpr uint32_t kStringCancel = 531;
-constexpr uint32_t kStringUpdate = 532;
-constexpr uint32_t kStringTitle = 4430;
-
 // The template's size in dialog units (mode 0), and the fixed sizes of the other modes.
 constexpr int kTemplateWidthDlu = 282;
 constexpr int kTemplateHeightDlu = 89;
 constexpr QSize kDownloadSize(300, 140);
 constexpr QSize kCountdownSize(350, 140);
 
-QString Text(uint32_t id) {
+QString Text(StringId id) {
     return QString::fromStdString(strings::Load(id));
 }
 
@@ -82,7 +74,7 @@ CHalyxUpdater::CHalyxUpdater(const UpdaterRequest& request, Environment environm
       work_(std::make_shared<Work>()) {
     setObjectName("halyxUpdater");
     setProperty("controlId", 695);
-    setWindowTitle(Text(kStringTitle));
+    setWindowTitle(Text(StringId::kUpdateTitle));
     setModal(false);
     if (!environment_.session) {
         environment_.session = std::make_shared<UpdateSession>();
@@ -166,19 +158,19 @@ void CHalyxUpdater::InitDialog() {
     cancel_->setAutoDefault(false);
     connect(update_, &QPushButton::clicked, this, &CHalyxUpdater::OnUpdateButton);
     connect(cancel_, &QPushButton::clicked, this, &CHalyxUpdater::OnCancelButton);
-    cancel_->setText(Text(kStringCancel));
+    cancel_->setText(Text(StringId::kCancel));
 
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     QSize size;
     switch (mode_) {
         case kUpdaterCheck: {
             text_->setText(QString::fromStdString(
-                strings::Load(kStringNewVersion,
+                strings::Load(StringId::kNewVersion,
                               {environment_.session->NewVersion(), environment_.productTitle})));
             version_->setText(QString::fromStdString(
-                strings::Load(kStringYourVersion, {environment_.ownVersion})));
-            question_->setText(Text(kStringQuestion));
-            update_->setText(Text(kStringUpdate));
+                strings::Load(StringId::kYourVersion, {environment_.ownVersion})));
+            question_->setText(Text(StringId::kInstallNowQuestion));
+            update_->setText(Text(StringId::kUpdate));
             icon_->setPixmap(
                 style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(iconSize));
             const QFontMetrics metrics(font());
@@ -191,7 +183,7 @@ void CHalyxUpdater::InitDialog() {
             progress_->setValue(0);
             progress_->show();
             icon_->hide();
-            text_->setText(Text(kStringDownloading));
+            text_->setText(Text(StringId::kDownloadingUpdate));
             version_->hide();
             question_->hide();
             update_->hide();
@@ -214,7 +206,7 @@ void CHalyxUpdater::InitDialog() {
         }
         case kUpdaterCountdown:
             icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(iconSize));
-            text_->setText(Text(kStringQuestion));
+            text_->setText(Text(StringId::kInstallNowQuestion));
             version_->hide();
             question_->hide();
             update_->setText(CountdownText(countdown_));

@@ -18,13 +18,10 @@ namespace {
 
 constexpr int kSourceIndexRole = Qt::UserRole;
 constexpr int kOwnTextRole = Qt::UserRole + 1;  // + column: a text set on the cell
-constexpr uint32_t kWatchedText = 2187;
-constexpr uint32_t kNotWatchedText = 2193;
-constexpr uint32_t kListName = 6400;
 
 // Whether the row is ticked, as a screen reader says it.
 QString TickWord(bool checked) {
-    return Resources::String(checked ? kWatchedText : kNotWatchedText);
+    return Resources::String(checked ? StringId::kWatched : StringId::kNotWatched);
 }
 
 // A row whose cells ask the list for their texts when they are shown.
@@ -64,7 +61,7 @@ public:
 
 CListCtrl_SortItems::CListCtrl_SortItems(const ExtensionRowSource& source, QWidget* parent)
     : CListCtrl_Sortable(parent), source_(source) {
-    setAccessibleName(Resources::String(kListName));
+    setAccessibleName(Resources::String(StringId::kExtensionsListName));
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(false);
     connect(header(), &QHeaderView::sectionClicked, this, &CListCtrl_SortItems::OnColumnClick);

@@ -19,27 +19,31 @@ using PageControls::AddEdit;
 using PageControls::AddNumberEdit;
 
 CPropPageConnectionSettings::CPropPageConnectionSettings(WinConfig* config, QWidget* parent)
-    : CPropertyPage(kTemplateId, Resources::String(2713), parent), config_(config) {
+    : CPropertyPage(kTemplateId, Resources::String(StringId::kConnectionSettingsPage), parent),
+      config_(config) {
     setObjectName("connectionPage");
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
     outer->addStretch(1);
-    addressBox_ = AddEdit(grid, Resources::String(2723), 1006, "serverAddress");
-    portBox_ = AddNumberEdit(grid, Resources::String(2724), 1007, "serverPort");
-    userBox_ = AddEdit(grid, Resources::String(2725), 1009, "userName");
-    passwordBox_ = AddEdit(grid, Resources::String(2726), 1010, "password");
+    addressBox_ =
+        AddEdit(grid, Resources::String(StringId::kServerAddressLabel), 1006, "serverAddress");
+    portBox_ = AddNumberEdit(grid, Resources::String(StringId::kPortLabel), 1007, "serverPort");
+    userBox_ = AddEdit(grid, Resources::String(StringId::kUserNameLabel), 1009, "userName");
+    passwordBox_ = AddEdit(grid, Resources::String(StringId::kPasswordLabel), 1010, "password");
     passwordBox_->setEchoMode(QLineEdit::Password);
-    timeoutBox_ = AddNumberEdit(grid, Resources::String(2727), 1008, "requestTimeout");
-    grid->addWidget(PageControls::MakeLabel(this, Resources::String(2728)), grid->rowCount() - 1,
-                    2);
+    timeoutBox_ = AddNumberEdit(grid, Resources::String(StringId::kRequestTimeoutLabel), 1008,
+                                "requestTimeout");
+    grid->addWidget(PageControls::MakeLabel(this, Resources::String(StringId::kSeconds)),
+                    grid->rowCount() - 1, 2);
     const int row = grid->rowCount();
-    QLabel* secureLabel = PageControls::MakeLabel(this, Resources::String(2729));
+    QLabel* secureLabel =
+        PageControls::MakeLabel(this, Resources::String(StringId::kSecureConnectionLabel));
     grid->addWidget(secureLabel, row, 0);
     secureBox_ = PageControls::Named(new QCheckBox(this), 1089, "secureConnection");
     // The box has no text of its own: the label beside it names it for a screen reader.
     secureLabel->setBuddy(secureBox_);
-    secureBox_->setAccessibleName(Resources::String(2730));
+    secureBox_->setAccessibleName(Resources::String(StringId::kSecureConnectionColumn));
     grid->addWidget(secureBox_, row, 1);
 
     SetDefaults();
@@ -142,7 +146,8 @@ void CPropPageConnectionSettings::StoreToConfig() {
 bool CPropPageConnectionSettings::Refuse(bool messageFirst, bool activate) {
     const bool badAddress = !ValidateHost(address_);
     QLineEdit* box = badAddress ? addressBox_ : userBox_;
-    const QString text = badAddress ? Resources::String(2731) : Resources::String(2732);
+    const QString text = badAddress ? Resources::String(StringId::kInvalidHost)
+                                    : Resources::String(StringId::kUserNameEmpty);
     if (activate && GetParentSheet() != nullptr && GetParentSheet()->GetActivePage() != this) {
         StoreToConfig();
         GetParentSheet()->SetActivePage(this);

@@ -35,7 +35,7 @@
 
 CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, SignInWorkers& signIns,
                                                      QWidget* parent)
-    : CPropertyPage(kTemplateId, Resources::String(2714), parent),
+    : CPropertyPage(kTemplateId, Resources::String(StringId::kWatchedExtensionsPage), parent),
       config_(config),
       signIns_(signIns) {
     setObjectName("downloadPage");
@@ -44,7 +44,8 @@ CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, SignInWo
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->SetCheckBoxes(true);
     layout->addWidget(list_, 1);
-    downloadButton_ = PageControls::MakeButton(this, Resources::String(2733), 1127, "download");
+    downloadButton_ = PageControls::MakeButton(this, Resources::String(StringId::kDownloadButton),
+                                               1127, "download");
     layout->addWidget(downloadButton_, 0, Qt::AlignLeft);
     status_ = PageControls::Named(PageControls::MakeLabel(this, QString()), 1128, "status");
     PageControls::MakeSunken(status_);
@@ -104,9 +105,10 @@ void CPropPageDownloadWatchExt::OnInitDialog() {
     }
     clicked_ = false;
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    list_->InsertColumns({{Resources::String(360), 60},
-                          {Resources::String(363), list_->viewport()->width() - scrollBar - 140},
-                          {Resources::String(2734), 80}});
+    list_->InsertColumns(
+        {{Resources::String(StringId::kExtension), 60},
+         {Resources::String(StringId::kName), list_->viewport()->width() - scrollBar - 140},
+         {Resources::String(StringId::kTypeColumn), 80}});
     ShowStatus(QString());
     subscription_ = 0;
     MarkWatched();
@@ -146,7 +148,7 @@ void CPropPageDownloadWatchExt::ShowEnteringStatus() {
     if (list_->RowCount() > 0) {
         ShowAvailableCount(false);
     } else {
-        ShowStatus(Resources::String(2735), false);
+        ShowStatus(Resources::String(StringId::kDownloadExtensionsPrompt), false);
     }
 }
 
@@ -185,7 +187,7 @@ void CPropPageDownloadWatchExt::StopTimer(uint32_t id) {
 void CPropPageDownloadWatchExt::OnDownload() {
     animationCounter_ = 1;
     linkState_ = ConnectionState::Connecting;
-    animationText_ = Resources::String(2736);
+    animationText_ = Resources::String(StringId::kConnectingStep);
     ShowStatus(animationText_);
     StartTimer(kTimerAnimation, kAnimationMs);
     downloadButton_->setEnabled(false);
@@ -235,7 +237,7 @@ void CPropPageDownloadWatchExt::OnConnected() {
     retrieval_ = kRetrievalWaiting;
     StartTimer(kTimerListTimeout, kListTimeoutMs);
     StartTimer(kTimerAnimation, kAnimationMs);
-    animationText_ = Resources::String(2737);
+    animationText_ = Resources::String(StringId::kRetrievingListStep);
     animationCounter_ = 1;
     ShowStatus(animationText_);
     subscription_ = control_ != nullptr ? control_->SubscribeExtList() : 0;
@@ -248,7 +250,7 @@ void CPropPageDownloadWatchExt::OnTimer(uint32_t id) {
             retrieval_ = kRetrievalNone;
             // The dots would go on for a list that is no longer awaited.
             StopTimer(kTimerAnimation);
-            ShowStatus(Resources::String(2738));
+            ShowStatus(Resources::String(StringId::kNoExtensionsListError));
             if (control_ != nullptr) {
                 control_->Disconnect();
             }
@@ -284,7 +286,7 @@ void CPropPageDownloadWatchExt::OnSubscribed(Message& message) {
     subscription_ = 0;
     StopTimer(kTimerListTimeout);
     StopTimer(kTimerAnimation);
-    ShowStatus(Resources::String(2739));
+    ShowStatus(Resources::String(StringId::kSubscriptionFailedError));
     linkState_ = ConnectionState::Disconnecting;
     if (control_ != nullptr) {
         control_->Disconnect();
@@ -330,7 +332,7 @@ void CPropPageDownloadWatchExt::OnExtList(Message& message) {
     // The checks first: with no rows they would put the download prompt over the outcome.
     MarkWatched();
     if (list_->RowCount() == 0) {
-        ShowStatus(Resources::String(2740));
+        ShowStatus(Resources::String(StringId::kExtensionsListEmptyError));
     } else {
         ShowAvailableCount();
     }
@@ -353,7 +355,7 @@ void CPropPageDownloadWatchExt::OnDisconnected(int32_t cause) {
     if (retrieval_ == kRetrievalWaiting) {
         StopTimer(kTimerListTimeout);
         StopTimer(kTimerAnimation);
-        ShowStatus(Resources::String(2109));
+        ShowStatus(Resources::String(StringId::kDisconnected));
     }
     linkState_ = ConnectionState::Disconnected;
     retrieval_ = kRetrievalNone;
@@ -412,7 +414,7 @@ void CPropPageDownloadWatchExt::OnCancel() {
     }
     StopTimer(kTimerAnimation);
     if (linkState_ != ConnectionState::Disconnected) {
-        ShowStatus(Resources::String(2742));
+        ShowStatus(Resources::String(StringId::kDisconnectingStep));
         const bool signingIn = linkState_ == ConnectionState::Connecting;
         linkState_ = ConnectionState::Disconnecting;
         if (signingIn) {

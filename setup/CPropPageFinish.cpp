@@ -14,10 +14,10 @@
 #include "setup/SetupRules.h"
 
 CPropPageFinish::CPropPageFinish(QWidget* parent)
-    : CPropertyPage(kTemplateId, Resources::String(2709), parent) {
+    : CPropertyPage(kTemplateId, Resources::String(StringId::kFinishButton), parent) {
     setObjectName("finishPage");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControls::MakeLabel(this, Resources::String(2765)));
+    layout->addWidget(PageControls::MakeLabel(this, Resources::String(StringId::kSummaryIntro)));
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
@@ -37,13 +37,13 @@ CPropPageFinish::CPropPageFinish(QWidget* parent)
         summary_[static_cast<size_t>(index)] = label;
         return label;
     };
-    section(PageControls::MakeLabel(this, Resources::String(2719)));
+    section(PageControls::MakeLabel(this, Resources::String(StringId::kExternalConnectionItem)));
     for (int i = 0; i < 4; ++i) {
         grid->addWidget(detail(i), row++, 1);
     }
     section(detail(4));
     section(detail(5));
-    section(PageControls::MakeLabel(this, Resources::String(2721)));
+    section(PageControls::MakeLabel(this, Resources::String(StringId::kLdapSettingsItem)));
     for (int i = 6; i < 10; ++i) {
         grid->addWidget(detail(i), row++, 1);
     }
@@ -97,10 +97,10 @@ QString CPropPageFinish::SpokenSummary() const {
             }
         }
     };
-    add(Resources::String(2719));
+    add(Resources::String(StringId::kExternalConnectionItem));
     details(0, 4);
     details(4, 6);
-    add(Resources::String(2721));
+    add(Resources::String(StringId::kLdapSettingsItem));
     details(6, summary_.size());
     return lines.join(QLatin1Char(' '));
 }

@@ -20,30 +20,37 @@ using PageControls::AddEdit;
 using PageControls::AddNumberEdit;
 
 CPropPageLDAPSettings::CPropPageLDAPSettings(WinConfig* config, QWidget* parent)
-    : CPropertyPage(kTemplateId, Resources::String(2715), parent), config_(config) {
+    : CPropertyPage(kTemplateId, Resources::String(StringId::kLdapSettingsPage), parent),
+      config_(config) {
     setObjectName("ldapPage");
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
     outer->addStretch(1);
-    serverBox_ = AddEdit(grid, Resources::String(2723), 1126, "ldapServer");
-    portBox_ = AddNumberEdit(grid, Resources::String(2724), 1117, "ldapPort");
-    userBox_ = AddEdit(grid, Resources::String(2725), 1118, "ldapUser");
-    passwordBox_ = AddEdit(grid, Resources::String(2726), 1119, "ldapPassword");
+    serverBox_ =
+        AddEdit(grid, Resources::String(StringId::kServerAddressLabel), 1126, "ldapServer");
+    portBox_ = AddNumberEdit(grid, Resources::String(StringId::kPortLabel), 1117, "ldapPort");
+    userBox_ = AddEdit(grid, Resources::String(StringId::kUserNameLabel), 1118, "ldapUser");
+    passwordBox_ = AddEdit(grid, Resources::String(StringId::kPasswordLabel), 1119, "ldapPassword");
     passwordBox_->setEchoMode(QLineEdit::Password);
-    baseBox_ = AddEdit(grid, Resources::String(2745), 1121, "ldapBase");
-    maxHitsBox_ = AddNumberEdit(grid, Resources::String(2746), 1120, "ldapMaxHits");
+    baseBox_ = AddEdit(grid, Resources::String(StringId::kBaseLabel), 1121, "ldapBase");
+    maxHitsBox_ =
+        AddNumberEdit(grid, Resources::String(StringId::kMaxHitsLabel), 1120, "ldapMaxHits");
     const int row = grid->rowCount();
-    QLabel* protocolLabel = PageControls::MakeLabel(this, Resources::String(2747));
+    QLabel* protocolLabel =
+        PageControls::MakeLabel(this, Resources::String(StringId::kProtocolLabel));
     grid->addWidget(protocolLabel, row, 0);
     protocolBox_ = PageControls::Named(new QComboBox(this), 1124, "ldapProtocol");
     // A reader takes a combo box's value from its name; given a label too, it says the label and
     // never the value. So the label reaches it as the box's description.
     protocolBox_->setAccessibleDescription(protocolLabel->text());
-    protocolBox_->addItems({Resources::String(2748), Resources::String(2749)});
+    protocolBox_->addItems(
+        {Resources::String(StringId::kLdapVersion2), Resources::String(StringId::kLdapVersion3)});
     grid->addWidget(protocolBox_, row, 1);
-    nameAttributesBox_ = AddEdit(grid, Resources::String(2750), 1122, "ldapNameAttribute");
-    numberAttributesBox_ = AddEdit(grid, Resources::String(2751), 1123, "ldapNumberAttribute");
+    nameAttributesBox_ =
+        AddEdit(grid, Resources::String(StringId::kNameAttributeLabel), 1122, "ldapNameAttribute");
+    numberAttributesBox_ = AddEdit(grid, Resources::String(StringId::kNumberAttributeLabel), 1123,
+                                   "ldapNumberAttribute");
     for (QLineEdit* box : {nameAttributesBox_, numberAttributesBox_}) {
         box->setMaxLength(kMaxAttributeText);
     }
@@ -180,7 +187,8 @@ bool CPropPageLDAPSettings::Refuse(bool activate) {
         StoreToConfig();
         GetParentSheet()->SetActivePage(this);
     }
-    Dialogs().ShowMessage(this, Resources::String(2731), SetupDialogs::MessageIcon::Stop);
+    Dialogs().ShowMessage(this, Resources::String(StringId::kInvalidHost),
+                          SetupDialogs::MessageIcon::Stop);
     FocusAndSelect(serverBox_);
     return false;
 }

@@ -11,7 +11,7 @@
 #include "setup/SetupHost.h"
 
 CPropPageOverview::CPropPageOverview(QWidget* parent)
-    : CPropertyPage(kTemplateId, Resources::String(2712), parent) {
+    : CPropertyPage(kTemplateId, Resources::String(StringId::kGettingStartedPage), parent) {
     setObjectName("overviewPage");
     auto* layout = new QVBoxLayout(this);
     // The page's text is its own: its notice speaks it whole as the page shows. A label that
@@ -23,13 +23,14 @@ CPropPageOverview::CPropPageOverview(QWidget* parent)
         label->setBuddy(this);
         return label;
     };
-    layout->addWidget(pageText(Resources::String(2718)));
+    layout->addWidget(pageText(Resources::String(StringId::kWizardGuides)));
     auto* grid = new QGridLayout;
     const QPixmap bullet = QPixmap::fromImage(Resources::Image(kBulletPicture));
     int row = 0;
     // In the order of the pages that follow: the exchange's connection, the watched extensions,
     // the directory, the routing rules.
-    for (uint32_t line : {2719u, 2720u, 2721u, 2722u}) {
+    for (StringId line : {StringId::kExternalConnectionItem, StringId::kWatchedExtensionItem,
+                          StringId::kLdapSettingsItem, StringId::kRoutingRulesItem}) {
         lines_.append(Resources::String(line));
         auto* mark = new QLabel(this);
         mark->setPixmap(bullet);
@@ -45,7 +46,8 @@ CPropPageOverview::CPropPageOverview(QWidget* parent)
 CPropPageOverview::~CPropPageOverview() = default;
 
 QString CPropPageOverview::SpokenSummary() const {
-    return Resources::String(2718) + QLatin1Char(' ') + lines_.join(QStringLiteral(", "));
+    return Resources::String(StringId::kWizardGuides) + QLatin1Char(' ') +
+           lines_.join(QStringLiteral(", "));
 }
 
 bool CPropPageOverview::OnSetActive() {

@@ -24,9 +24,6 @@ using PageControls::MakeButton;
 
 namespace {
 
-constexpr uint32_t kRuleListName = 6807;
-constexpr uint32_t kRuleAdded = 6870;
-
 // A rule's row. A reader reads a row cell by cell, and bare cells ("0. 9.") do not say which
 // is the prefix: each cell names its column as the list's title does.
 class RuleItem final : public QTreeWidgetItem {
@@ -50,26 +47,28 @@ public:
 }  // namespace
 
 CPropPageRouteTable::CPropPageRouteTable(WinConfig* config, QWidget* parent)
-    : CPropertyPage(kTemplateId, Resources::String(2716), parent), config_(config) {
+    : CPropertyPage(kTemplateId, Resources::String(StringId::kRoutingTablePage), parent),
+      config_(config) {
     setObjectName("routingPage");
     auto* layout = new QVBoxLayout(this);
-    enableBox_ =
-        PageControls::Named(new QCheckBox(Resources::String(2752), this), 1014, "routeEnable");
+    enableBox_ = PageControls::Named(
+        new QCheckBox(Resources::String(StringId::kEnableColumn), this), 1014, "routeEnable");
     layout->addWidget(enableBox_);
     list_ = PageControls::Named(new QTreeWidget(this), 1015, "ruleList");
     // A list has no label: without a name a reader calls it only a table.
-    list_->setAccessibleName(Resources::String(kRuleListName));
+    list_->setAccessibleName(Resources::String(StringId::kRuleListName));
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setAllColumnsShowFocus(true);
     list_->header()->setSectionsClickable(false);
     layout->addWidget(list_, 1);
     auto* buttons = new QHBoxLayout;
-    editButton_ = MakeButton(this, Resources::String(2753), 1017, "editRule");
-    newButton_ = MakeButton(this, Resources::String(2754), 1016, "newRule");
-    removeButton_ = MakeButton(this, Resources::String(2755), 1018, "removeRule");
-    upButton_ = MakeButton(this, Resources::String(2756), 1019, "ruleUp");
-    downButton_ = MakeButton(this, Resources::String(2757), 1020, "ruleDown");
+    editButton_ = MakeButton(this, Resources::String(StringId::kEditButton), 1017, "editRule");
+    newButton_ = MakeButton(this, Resources::String(StringId::kNewButton), 1016, "newRule");
+    removeButton_ =
+        MakeButton(this, Resources::String(StringId::kRemoveButton), 1018, "removeRule");
+    upButton_ = MakeButton(this, Resources::String(StringId::kUpButton), 1019, "ruleUp");
+    downButton_ = MakeButton(this, Resources::String(StringId::kDownButton), 1020, "ruleDown");
     for (QPushButton* button : {editButton_, newButton_, removeButton_, upButton_, downButton_}) {
         buttons->addWidget(button);
     }
@@ -99,9 +98,11 @@ bool CPropPageRouteTable::DoDataExchange(bool save) {
 }
 
 void CPropPageRouteTable::OnInitDialog() {
-    list_->setHeaderLabels({Resources::String(2758), Resources::String(2759),
-                            Resources::String(2760), Resources::String(2761),
-                            Resources::String(2762)});
+    list_->setHeaderLabels({Resources::String(StringId::kPatternColumn),
+                            Resources::String(StringId::kDiscardedSymbolsColumn),
+                            Resources::String(StringId::kPrefixColumn),
+                            Resources::String(StringId::kSuffixColumn),
+                            Resources::String(StringId::kDescriptionColumn)});
     FitColumns();
     LoadRules();
 }
@@ -247,7 +248,7 @@ void CPropPageRouteTable::SelectRows(const std::vector<int>& rows) {
 
 void CPropPageRouteTable::OnNew() {
     CChangeRouteDlg dialog(Dialogs(), this);
-    dialog.title = Resources::String(2763);
+    dialog.title = Resources::String(StringId::kAddRuleTitle);
     dialog.OnInitDialog();
     if (Dialogs().RunModal(dialog) != QDialog::Accepted || dialog.texts[0].isEmpty()) {
         return;
@@ -262,8 +263,8 @@ void CPropPageRouteTable::OnNew() {
     SelectRows({list_->indexOfTopLevelItem(item)});
     list_->scrollToItem(item);
     list_->setFocus(Qt::OtherFocusReason);
-    AnnounceFromSettings(
-        list_, QString::fromStdString(strings::Load(kRuleAdded, {dialog.texts[0].toStdString()})));
+    AnnounceFromSettings(list_, QString::fromStdString(strings::Load(
+                                    StringId::kRuleAdded, {dialog.texts[0].toStdString()})));
 }
 
 void CPropPageRouteTable::OnEdit() {
@@ -273,7 +274,7 @@ void CPropPageRouteTable::OnEdit() {
         return;
     }
     CChangeRouteDlg dialog(Dialogs(), this);
-    dialog.title = Resources::String(2764);
+    dialog.title = Resources::String(StringId::kEditRuleTitle);
     dialog.texts = GetRow(row);
     dialog.OnInitDialog();
     if (Dialogs().RunModal(dialog) != QDialog::Accepted || dialog.texts[0].isEmpty()) {

@@ -26,18 +26,21 @@
 using PageControls::MakeButton;
 
 CPropPageWatchExt::CPropPageWatchExt(WinConfig* config, QWidget* parent)
-    : CPropertyPage(kTemplateId, Resources::String(2714), parent), config_(config) {
+    : CPropertyPage(kTemplateId, Resources::String(StringId::kWatchedExtensionsPage), parent),
+      config_(config) {
     setObjectName("watchedPage");
     auto* layout = new QVBoxLayout(this);
     list_ = PageControls::Named(new CListCtrl_SortItems(rows_, this), 1004, "watchedList");
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(list_, 1);
     auto* buttons = new QHBoxLayout;
-    addButton_ = MakeButton(this, Resources::String(2783), 1029, "addWatched");
-    editButton_ = MakeButton(this, Resources::String(2753), 1028, "editWatched");
-    removeButton_ = MakeButton(this, Resources::String(2755), 1027, "removeWatched");
-    upButton_ = MakeButton(this, Resources::String(2784), 1143, "watchedUp");
-    downButton_ = MakeButton(this, Resources::String(2785), 1144, "watchedDown");
+    addButton_ = MakeButton(this, Resources::String(StringId::kAddButtonShort), 1029, "addWatched");
+    editButton_ = MakeButton(this, Resources::String(StringId::kEditButton), 1028, "editWatched");
+    removeButton_ =
+        MakeButton(this, Resources::String(StringId::kRemoveButton), 1027, "removeWatched");
+    upButton_ = MakeButton(this, Resources::String(StringId::kUpButtonShort), 1143, "watchedUp");
+    downButton_ =
+        MakeButton(this, Resources::String(StringId::kDownButtonShort), 1144, "watchedDown");
     for (QPushButton* button : {addButton_, editButton_, removeButton_, upButton_, downButton_}) {
         buttons->addWidget(button);
     }
@@ -57,9 +60,10 @@ void CPropPageWatchExt::OnInitDialog() {
     editButton_->setEnabled(false);
     removeButton_->setEnabled(false);
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    list_->InsertColumns({{Resources::String(360), 60},
-                          {Resources::String(363), list_->viewport()->width() - scrollBar - 140},
-                          {Resources::String(2734), 80}});
+    list_->InsertColumns(
+        {{Resources::String(StringId::kExtension), 60},
+         {Resources::String(StringId::kName), list_->viewport()->width() - scrollBar - 140},
+         {Resources::String(StringId::kTypeColumn), 80}});
     // The name takes what the number's and the type's columns leave of the list's width.
     const int name =
         list_->viewport()->width() - scrollBar - list_->columnWidth(0) - list_->columnWidth(2);

@@ -98,14 +98,16 @@ bool CPropertyPage::ExchangeNumber(QLineEdit* box, int& value, bool save,
     // A number, blanks around it allowed, nothing else.
     const bool parsed = std::sscanf(text.constData(), " %lld %c", &number, &rest) == 1;
     if (!parsed || number < INT32_MIN || number > INT32_MAX) {
-        Dialogs().ShowMessage(this, Resources::String(2773),
+        Dialogs().ShowMessage(this, Resources::String(StringId::kEnterInteger),
                               SetupDialogs::MessageIcon::Exclamation);
         FocusAndSelect(box);
         return false;
     }
     if (range && (number < range->first || number > range->second)) {
-        Dialogs().ShowMessage(this, Resources::String(2774).arg(range->first).arg(range->second),
-                              SetupDialogs::MessageIcon::Exclamation);
+        Dialogs().ShowMessage(
+            this,
+            Resources::String(StringId::kEnterIntegerBetween).arg(range->first).arg(range->second),
+            SetupDialogs::MessageIcon::Exclamation);
         FocusAndSelect(box);
         return false;
     }
@@ -120,7 +122,7 @@ bool CPropertyPage::ExchangeText(QLineEdit* box, std::string& value, bool save, 
     }
     const QString text = box->text();
     if (maxLength >= 0 && text.size() > maxLength) {
-        Dialogs().ShowMessage(this, Resources::String(2775).arg(maxLength),
+        Dialogs().ShowMessage(this, Resources::String(StringId::kEnterNoMoreThan).arg(maxLength),
                               SetupDialogs::MessageIcon::Exclamation);
         FocusAndSelect(box);
         return false;

@@ -28,10 +28,6 @@
 
 namespace {
 
-constexpr int kDiscardQuestion = 2402;
-// What a screen reader calls the tree of pages.
-constexpr int kPageListName = 2184;
-
 QPushButton* MakeButton(QWidget* parent, QHBoxLayout* row, const QString& text, const char* name) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
@@ -75,7 +71,7 @@ CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* hos
         tree_->setHeaderHidden(true);
         tree_->setRootIsDecorated(false);
         tree_->setFixedWidth(kTreeWidth);
-        tree_->setAccessibleName(Resources::String(kPageListName));
+        tree_->setAccessibleName(Resources::String(StringId::kPageListName));
         captionBar_ = new QLabel(this);
         captionBar_->setObjectName("captionBar");
         QFont bold = captionBar_->font();
@@ -90,9 +86,9 @@ CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* hos
         body->addWidget(tree_);
         body->addLayout(right, 1);
         layout->addLayout(body, 1);
-        ok_ = MakeButton(this, buttons, Resources::String(4150), "ok");
-        cancel_ = MakeButton(this, buttons, Resources::String(531), "cancel");
-        apply_ = MakeButton(this, buttons, Resources::String(2711), "apply");
+        ok_ = MakeButton(this, buttons, Resources::String(StringId::kOk), "ok");
+        cancel_ = MakeButton(this, buttons, Resources::String(StringId::kCancel), "cancel");
+        apply_ = MakeButton(this, buttons, Resources::String(StringId::kApplyButton), "apply");
         apply_->setEnabled(false);
         ok_->setDefault(true);
         connect(ok_, &QPushButton::clicked, this, &CPropertySheet::PressOk);
@@ -145,10 +141,10 @@ CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* hos
         layout->addWidget(header);
         layout->addWidget(MakeRule(this));
         layout->addWidget(pages, 1);
-        back_ = MakeButton(this, buttons, Resources::String(2707), "back");
-        next_ = MakeButton(this, buttons, Resources::String(2708), "next");
-        finish_ = MakeButton(this, buttons, Resources::String(2709), "finish");
-        cancel_ = MakeButton(this, buttons, Resources::String(531), "cancel");
+        back_ = MakeButton(this, buttons, Resources::String(StringId::kBackButton), "back");
+        next_ = MakeButton(this, buttons, Resources::String(StringId::kNextButton), "next");
+        finish_ = MakeButton(this, buttons, Resources::String(StringId::kFinishButton), "finish");
+        cancel_ = MakeButton(this, buttons, Resources::String(StringId::kCancel), "cancel");
         connect(back_, &QPushButton::clicked, this, &CPropertySheet::PressBack);
         connect(next_, &QPushButton::clicked, this, &CPropertySheet::PressNext);
         connect(finish_, &QPushButton::clicked, this, &CPropertySheet::PressFinish);
@@ -498,7 +494,7 @@ void CPropertySheet::PressCancel() {
     // What the operator typed into a wizard is not dropped without asking; at the program's end
     // (a logout, SIGTERM) nobody is there to answer, and the question would keep it from ending.
     if (IsWizard() && entered_ && !programEnding_ &&
-        !Dialogs().Ask(this, Resources::String(kDiscardQuestion))) {
+        !Dialogs().Ask(this, Resources::String(StringId::kDiscardQuestion))) {
         return;
     }
     closing_ = true;

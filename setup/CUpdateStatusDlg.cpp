@@ -8,24 +8,20 @@
 #include "resources/Resources.h"
 #include "setup/PageControls.h"
 
-namespace {
-
-constexpr uint32_t kStatusTitleText = 4476;  // "Update message text(%1)"
-constexpr uint32_t kStatusOldText = 4477;
-constexpr uint32_t kStatusNewText = 4478;
-
-}  // namespace
+namespace {}  // namespace
 
 CUpdateStatusDlg::CUpdateStatusDlg(SetupHost* host, QWidget* parent)
     : OpenWindowDialog(host, parent) {
     setObjectName("updateStatusDialog");
-    setWindowTitle(Resources::String(kStatusTitleText).arg(QString()));
+    setWindowTitle(Resources::String(StringId::kStatusTitle).arg(QString()));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    oldBox_ = PageControls::AddEdit(grid, Resources::String(kStatusOldText), 1141, "oldMessage");
+    oldBox_ =
+        PageControls::AddEdit(grid, Resources::String(StringId::kStatusOld), 1141, "oldMessage");
     oldBox_->setEnabled(false);
-    newBox_ = PageControls::AddEdit(grid, Resources::String(kStatusNewText), 1142, "newMessage");
+    newBox_ =
+        PageControls::AddEdit(grid, Resources::String(StringId::kStatusNew), 1142, "newMessage");
     QPushButton* ok = PageControls::AddOkCancel(this, layout);
     connect(ok, &QPushButton::clicked, this, &CUpdateStatusDlg::OnOK);
 }
@@ -34,7 +30,7 @@ CUpdateStatusDlg::~CUpdateStatusDlg() = default;
 
 void CUpdateStatusDlg::OnInitDialog() {
     RecordOpenWindow();
-    setWindowTitle(Resources::String(kStatusTitleText).arg(subject));
+    setWindowTitle(Resources::String(StringId::kStatusTitle).arg(subject));
     oldBox_->setText(oldMessage);
     newBox_->setText(newMessage);
 }

@@ -59,9 +59,9 @@ QPushButton* AddOkCancel(QWidget* dialog, QBoxLayout* layout) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     // The message boxes' "OK" and the update windows' "Cancel", in the operator's language.
-    QPushButton* ok = MakeButton(dialog, Resources::String(4150), 1, "ok");
+    QPushButton* ok = MakeButton(dialog, Resources::String(StringId::kOk), 1, "ok");
     ok->setDefault(true);
-    QPushButton* cancel = MakeButton(dialog, Resources::String(531), 2, "cancel");
+    QPushButton* cancel = MakeButton(dialog, Resources::String(StringId::kCancel), 2, "cancel");
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);

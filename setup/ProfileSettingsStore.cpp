@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kFolderGoneReason = 2406;
-constexpr uint32_t kNotItsFileReason = 4618;
-constexpr uint32_t kNotOpenedReason = 4549;
-
 // Why the change did not reach the file, as the operator is told it: SQLite calls a file whose
 // folder went away "a readonly database" or "unable to open", so the folder is asked first.
 std::string FailureReason(const std::string& path, const std::string& description) {
@@ -26,7 +22,7 @@ std::string FailureReason(const std::string& path, const std::string& descriptio
         slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 && errno == ENOENT) {
-        return strings::Load(kFolderGoneReason, {folder});
+        return strings::Load(StringId::kFolderGoneReason, {folder});
     }
     return description;
 }
@@ -60,8 +56,9 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
         const std::string notOpen = profile_.OpenFailure(answer.file);
         answer.reason =
             db == nullptr
-                ? FailureReason(answer.file,
-                                notOpen.empty() ? strings::Load(kNotOpenedReason) : notOpen)
+                ? FailureReason(answer.file, notOpen.empty()
+                                                 ? strings::Load(StringId::kNotOpenedReason)
+                                                 : notOpen)
                 : "another change is being saved";
         WriteLog("[MAIN] The settings could not be stored: %s\n", answer.reason.c_str());
         done(answer);
@@ -76,7 +73,7 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
     try {
         connection = std::make_unique<SQLiteDatabase>(db->Path(), SQLITE_OPEN_READWRITE);
         if (connection->FileKey() != db->FileKey()) {
-            throw SQLiteException(strings::Load(kNotItsFileReason), SQLITE_CANTOPEN);
+            throw SQLiteException(strings::Load(StringId::kTookThePlace), SQLITE_CANTOPEN);
         }
         connection->Execute("BEGIN IMMEDIATE;");
         WinConfig writing(next);

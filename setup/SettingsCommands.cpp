@@ -31,11 +31,6 @@ namespace {
 
 constexpr int kWizardHeaderPicture = 694;
 // The sheet's own title; the menu's "Settings..." (367) ends in dots that promise this window.
-constexpr int kSettingsTitle = 2401;
-constexpr uint32_t kStringUserNameQuestion = 2400;
-constexpr uint32_t kStringServerQuestion = 4603;
-constexpr uint32_t kStringSettingsNotSaved = 2405;
-constexpr uint32_t kStringSettingsSaved = 6983;
 constexpr uint32_t kWizardConnectMs = 1000;
 // How long a cancelled sign-in may take to end before the log says so: its waits end at once,
 // then its link's thread.
@@ -92,8 +87,8 @@ void SettingsCommands::OpenOnCopy(const std::function<void(WinConfig& copy)>& op
 
 void SettingsCommands::OnSettings() {
     OpenOnCopy([this](WinConfig& copy) {
-        CPropertySheet sheet(CPropertySheet::Mode::Tree, Resources::String(kSettingsTitle), this,
-                             context_.frame);
+        CPropertySheet sheet(CPropertySheet::Mode::Tree,
+                             Resources::String(StringId::kSettingsTitle), this, context_.frame);
         sheet.AddPage(new CPropPageConnectionSettings(&copy));
         sheet.AddPage(new CPropPageLDAPSettings(&copy));
         sheet.AddPage(new CPropPageRouteTable(&copy));
@@ -104,7 +99,7 @@ void SettingsCommands::OnSettings() {
             // The sheet closes only once the file took the settings; the operator, back in the
             // console's window, hears that it did.
             AnnounceFromSettingsWithKeyboard(context_.frame,
-                                             Resources::String(kStringSettingsSaved));
+                                             Resources::String(StringId::kSettingsSaved));
         }
     });
 }
@@ -127,8 +122,8 @@ std::function<void(const SettingsWriteAnswer&)> SettingsCommands::Told(
             answer(true, QString());
             return;
         }
-        answer(false, QString::fromStdString(
-                          strings::Load(kStringSettingsNotSaved, {written.file, written.reason})));
+        answer(false, QString::fromStdString(strings::Load(StringId::kSettingsNotWritten,
+                                                           {written.file, written.reason})));
     };
 }
 
@@ -153,10 +148,10 @@ void SettingsCommands::ConfirmHistoryLoss(WinConfig& copy) {
         return;
     }
     const bool newServer = loss == SettingsWriteBack::HistoryLoss::NewServer;
-    const QString question =
-        Resources::String(newServer ? kStringServerQuestion : kStringUserNameQuestion)
-            .arg(static_cast<qulonglong>(counts.calls))
-            .arg(static_cast<qulonglong>(counts.messages));
+    const QString question = Resources::String(newServer ? StringId::kServerChangeDeletesHistory
+                                                         : StringId::kUserNameChangeDeletesHistory)
+                                 .arg(static_cast<qulonglong>(counts.calls))
+                                 .arg(static_cast<qulonglong>(counts.messages));
     const char* what = newServer ? "Server" : "User name";
     if (dialogs_.Ask(context_.frame, question)) {
         WriteLog("[MAIN] %s changed: %zu calls and %zu messages are deleted\n", what, counts.calls,
@@ -173,22 +168,22 @@ void SettingsCommands::OnShowWizard() {
     OpenOnCopy([this, &saved](WinConfig& copy) {
         CPropertySheet sheet(CPropertySheet::Mode::Wizard, QString(), this, context_.frame);
         sheet.SetHeaderPicture(Resources::Image(kWizardHeaderPicture));
-        const QString title = Resources::String(2700);
+        const QString title = Resources::String(StringId::kWizardTitle);
         // One banner on every page.
-        const QString console = Resources::String(57344);
+        const QString console = Resources::String(StringId::kProductName);
         auto* overview = new CPropPageOverview;
-        overview->SetWizardTexts(title, console, Resources::String(2701));
+        overview->SetWizardTexts(title, console, Resources::String(StringId::kGettingStartedStep));
         auto* connection = new CPropPageConnectionSettings(&copy);
-        connection->SetWizardTexts(title, console, Resources::String(2702));
+        connection->SetWizardTexts(title, console, Resources::String(StringId::kConnectionStep));
         auto* download = new CPropPageDownloadWatchExt(&copy, signIns_);
-        download->SetWizardTexts(title, console, Resources::String(2703));
+        download->SetWizardTexts(title, console, Resources::String(StringId::kWatchStep));
         auto* ldap = new CPropPageLDAPSettings(&copy);
-        ldap->SetWizardTexts(title, console, Resources::String(2704));
+        ldap->SetWizardTexts(title, console, Resources::String(StringId::kLdapStep));
         auto* routing = new CPropPageRouteTable(&copy);
-        routing->SetWizardTexts(title, console, Resources::String(2705));
+        routing->SetWizardTexts(title, console, Resources::String(StringId::kRoutingStep));
         auto* finish = new CPropPageFinish;
         finish->SetConfig(&copy);
-        finish->SetWizardTexts(title, console, Resources::String(2706));
+        finish->SetWizardTexts(title, console, Resources::String(StringId::kSummaryStep));
         for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
                  overview, connection, download, ldap, routing, finish}) {
             sheet.AddPage(page);

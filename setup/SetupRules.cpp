@@ -109,21 +109,18 @@ std::string ResolvePassword(const std::string& boxText, bool typed, const std::s
 }
 
 std::string AvailableCountText(int rows) {
-    constexpr uint32_t kOneAvailable = 2743;
-    constexpr uint32_t kManyAvailable = 2744;
-    return PrintfNumber(strings::Load(rows < 2 ? kOneAvailable : kManyAvailable), rows);
+    return PrintfNumber(
+        strings::Load(rows < 2 ? StringId::kOneExtensionAvailable : StringId::kExtensionsAvailable),
+        rows);
 }
 
 std::string WatchedAddedText(const std::vector<NamedExtension>& added) {
-    constexpr uint32_t kOneAdded = 6810;
-    constexpr uint32_t kManyAdded = 6811;
-    constexpr uint32_t kNoneAdded = 6812;
     if (added.empty()) {
-        return strings::Load(kNoneAdded);
+        return strings::Load(StringId::kNoneAdded);
     }
     if (added.size() == 1) {
         const NamedExtension& one = added.front();
-        return strings::Load(kOneAdded,
+        return strings::Load(StringId::kOneAdded,
                              {one.name.empty() ? one.extension : one.extension + " " + one.name});
     }
     // Several are told by their numbers alone: the names of a long choice would drown the news.
@@ -131,17 +128,12 @@ std::string WatchedAddedText(const std::vector<NamedExtension>& added) {
     for (const NamedExtension& each : added) {
         numbers += (numbers.empty() ? "" : ", ") + each.extension;
     }
-    return strings::Load(kManyAdded, {std::to_string(added.size()), numbers});
+    return strings::Load(StringId::kManyAdded, {std::to_string(added.size()), numbers});
 }
 
 std::string ExtensionTypeText(int type) {
     // The kinds of extension in the operator's language, in the words a card says them in.
-    constexpr uint32_t kFirstTypeText = 4872;
-    constexpr uint32_t kUnknownTypeText = 6809;
-    if (type < 0 || type > 9) {
-        return strings::Load(kUnknownTypeText);
-    }
-    return strings::Load(kFirstTypeText + static_cast<uint32_t>(type));
+    return strings::Load(ExtensionTypeWords(type).value_or(StringId::kUnknownType));
 }
 
 int ExtensionTypeFromText(const std::string& text) {
@@ -235,35 +227,26 @@ std::vector<int> ShareColumnWidths(int width, const std::vector<int>& least) {
 std::vector<std::string> FinishSummary(const WinConfig& config) {
     const HudConfig& hud = config.GetHudConfig();
     const LdapConfig& ldap = config.GetLdapConfig();
-    constexpr uint32_t kAddressLine = 2403;
-    constexpr uint32_t kUserNameLine = 2404;
-    constexpr uint32_t kPortLine = 2766;
-    constexpr uint32_t kSecureLine = 2767;
-    constexpr uint32_t kPlainLine = 2768;
-    constexpr uint32_t kWatchedLine = 2769;
-    constexpr uint32_t kRoutingOnLine = 2770;
-    constexpr uint32_t kRoutingOffLine = 2771;
-    constexpr uint32_t kBaseLine = 2772;
-    constexpr uint32_t kNotSet = 6808;
     // An empty value is said as such: "Address:" alone ran into the next line when read.
     const auto value = [](const std::string& text) {
-        return text.empty() ? strings::Load(kNotSet) : text;
+        return text.empty() ? strings::Load(StringId::kNotSet) : text;
     };
-    const std::string address = strings::Load(kAddressLine);
-    const std::string userName = strings::Load(kUserNameLine);
-    const std::string port = strings::Load(kPortLine);
+    const std::string address = strings::Load(StringId::kAddressLine);
+    const std::string userName = strings::Load(StringId::kUserNameLine);
+    const std::string port = strings::Load(StringId::kPortLine);
     return {
         PrintfText(address.c_str(), value(hud.serverAddress)),
         PrintfNumber(port, hud.serverPort),
         PrintfText(userName.c_str(), value(hud.username)),
-        strings::Load(hud.secureConnection != 0 ? kSecureLine : kPlainLine),
-        PrintfNumber(strings::Load(kWatchedLine), WatchedCount(hud)),
-        strings::Load(config.GetRoutingConfig().routeEnable != 0 ? kRoutingOnLine
-                                                                 : kRoutingOffLine),
+        strings::Load(hud.secureConnection != 0 ? StringId::kSecureConnectionYes
+                                                : StringId::kSecureConnectionNo),
+        PrintfNumber(strings::Load(StringId::kWatchedLine), WatchedCount(hud)),
+        strings::Load(config.GetRoutingConfig().routeEnable != 0 ? StringId::kRoutingEnabled
+                                                                 : StringId::kRoutingDisabled),
         PrintfText(address.c_str(), value(ldap.serverAddress)),
         PrintfNumber(port, ldap.serverPort),
         PrintfText(userName.c_str(), value(ldap.username)),
-        PrintfText(strings::Load(kBaseLine).c_str(), value(ldap.base)),
+        PrintfText(strings::Load(StringId::kBaseLine).c_str(), value(ldap.base)),
     };
 }
 

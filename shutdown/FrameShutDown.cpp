@@ -12,14 +12,6 @@
 #include "resources/Resources.h"
 #include "shutdown/ShutDownHost.h"
 
-namespace {
-
-// What the dimming overlay says while the console closes.
-constexpr uint32_t kClosingConnectionsText = 4161;
-constexpr uint32_t kSavingConfigurationText = 4162;
-
-}  // namespace
-
 void FrameShutDown::OnExit() {
     WriteLog("[MAIN] Exit\n");
     if (frame_.IsSettingsOrUpdateWindowOpen()) {
@@ -42,7 +34,7 @@ void FrameShutDown::Begin() {
     frame_.SetClosingFlag();
     frame_.AbortUpdateCheck();
     if (frame_.Window().isVisible()) {
-        ShowDimmedText(Resources::String(kClosingConnectionsText), true);
+        ShowDimmedText(Resources::String(StringId::kClosingConnections), true);
     }
     if (calls != nullptr) {
         calls->BeginShutDown();
@@ -157,7 +149,7 @@ void FrameShutDown::Finish() {
         // The save keeps the loop busy: a fade still playing ends now, so that the box says
         // what happens before it starts.
         dim.EndFade();
-        ShowDimmedText(Resources::String(kSavingConfigurationText), false);
+        ShowDimmedText(Resources::String(StringId::kSavingConfiguration), false);
     }
     frame_.StorePlacement();
     frame_.SaveConfiguration(exitChosen_);

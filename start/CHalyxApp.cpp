@@ -62,15 +62,6 @@
 
 namespace {
 
-constexpr uint32_t kStringAnotherInstance = 350;
-constexpr uint32_t kStringProfileNotOpened = 4602;
-constexpr uint32_t kStringNoDataFolder = 4268;
-constexpr uint32_t kStringNumberNotHandedOver = 4269;
-constexpr uint32_t kStringSettingsNotSaved = 4270;
-constexpr uint32_t kStringKeyringAsks = 4610;
-constexpr uint32_t kStringOpeningProfile = 4295;
-constexpr uint32_t kStringEndWhileOpening = 4296;
-
 // A start that still waits for the profile's disk after this long shows its own window.
 constexpr std::chrono::milliseconds kStartUpWindowDelay{1000};
 
@@ -199,7 +190,7 @@ bool CHalyxApp::InitInstance() {
     // Without a data folder there is nowhere to keep the profile or the log, and the folder the
     // console was started from is nobody's place for them: say so, and end before writing.
     if (setup_.appDataFolder.empty()) {
-        const std::string text = strings::Load(kStringNoDataFolder, language_);
+        const std::string text = strings::Load(StringId::kNoDataFolder, language_);
         std::fprintf(stderr, "halyx: %s\n", text.c_str());
         ShowMessage(text);
         return EndEarly(kExitProfileUnusable);
@@ -273,7 +264,7 @@ bool CHalyxApp::InitInstance() {
         WriteLog("[MAIN] The desktop's keyring asks for its password before the profile opens\n");
         startUp_ = std::make_unique<StartUpWindow>(
             QString::fromStdString(productTitle_),
-            QString::fromStdString(strings::Load(kStringKeyringAsks, language_)));
+            QString::fromStdString(strings::Load(StringId::kKeyringAsks, language_)));
         startUp_->ShowNow();
     }
     if (!LoadProfile()) {
@@ -331,8 +322,9 @@ bool CHalyxApp::EndAsSecondConsole(const std::string& markerPath) {
         std::fprintf(stderr, "halyx: the number %s was not handed to the running console: %s\n",
                      setup_.number.c_str(), error.c_str());
     }
-    ShowMessage(setup_.number.empty() ? strings::Load(kStringAnotherInstance, language_)
-                                      : strings::Load(kStringNumberNotHandedOver, {setup_.number}));
+    ShowMessage(setup_.number.empty()
+                    ? strings::Load(StringId::kAnotherInstance, language_)
+                    : strings::Load(StringId::kNumberNotHandedOver, {setup_.number}));
     return EndEarly(kExitAlreadyRunning);
 }
 
@@ -395,7 +387,7 @@ bool CHalyxApp::LoadProfile() {
         profile_ = std::move(profile);
     } else {
         WriteLog("No profile could be loaded\n");
-        ShowMessage(QString::fromStdString(strings::Load(kStringProfileNotOpened))
+        ShowMessage(QString::fromStdString(strings::Load(StringId::kProfileNotOpened))
                         .arg(QString::fromStdString(setup_.appDataFolder),
                              QString::fromStdString(log_ ? log_->Path() : std::string()))
                         .toStdString());
@@ -456,7 +448,7 @@ void CHalyxApp::ReportUnsavedDropped(size_t rows) {
 }
 
 void CHalyxApp::ReportSettingsUnsaved() {
-    const std::string text = strings::Load(kStringSettingsNotSaved, language_);
+    const std::string text = strings::Load(StringId::kRunNotSaved, language_);
     // Told where it is read after the end, whoever ended it.
     std::fprintf(stderr, "halyx: %s\n", text.c_str());
     std::fflush(stderr);
@@ -687,7 +679,7 @@ void CHalyxApp::RunOffTheGuiThread(const std::function<void()>& work) {
                 "[MAIN] The profile's disk is slow to answer: the start shows its own window\n");
             startUp_ = std::make_unique<StartUpWindow>(
                 QString::fromStdString(productTitle_),
-                QString::fromStdString(strings::Load(kStringOpeningProfile, {ProfileFolder()})));
+                QString::fromStdString(strings::Load(StringId::kOpeningProfile, {ProfileFolder()})));
             startUp_->ShowNow();
         }
     });
@@ -749,7 +741,7 @@ void CHalyxApp::EndDuringStart() {
     endDuringStart_ = true;
     if (startWorkRunning_ && !exitDeadline_) {
         // The profile's disk may not answer at all: the end does not wait for it for ever.
-        exitDeadline_ = std::make_unique<ExitDeadline>(strings::Load(kStringEndWhileOpening),
+        exitDeadline_ = std::make_unique<ExitDeadline>(strings::Load(StringId::kEndWhileOpening),
                                                        kExitSuccess, kExitBound, setup_.exitEnd);
     }
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {

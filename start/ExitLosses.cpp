@@ -5,20 +5,11 @@
 #include "start/ExitCodes.h"
 #include "start/HistoryNotices.h"
 
-namespace {
-
-constexpr uint32_t kLayoutNotSavedText = 4291;
-constexpr uint32_t kSettingsNotSavedText = 4292;
-constexpr uint32_t kBothNotSavedText = 4293;
-constexpr uint32_t kNothingLostText = 4294;
-
-}  // namespace
-
 ExitLosses::ExitLosses(const CHistoryManager* history)
-    : layoutText_(strings::Load(kLayoutNotSavedText)),
-      settingsText_(strings::Load(kSettingsNotSavedText)),
-      bothText_(strings::Load(kBothNotSavedText)),
-      nothingText_(strings::Load(kNothingLostText)) {
+    : layoutText_(strings::Load(StringId::kLayoutNotSavedAtBound)),
+      settingsText_(strings::Load(StringId::kSettingsNotSavedAtBound)),
+      bothText_(strings::Load(StringId::kBothNotSavedAtBound)),
+      nothingText_(strings::Load(StringId::kNothingLostAtBound)) {
     if (history != nullptr) {
         tally_ = history->Tally();
         tellHistory_ = HistoryUnsavedAtExitTeller(*history);

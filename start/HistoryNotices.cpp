@@ -13,17 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kTitleString = 57344;
-constexpr uint32_t kSaveFailureText = 2440;
-constexpr uint32_t kUnsavedAtExitText = 2441;
-constexpr uint32_t kNotOpenText = 2442;
-constexpr uint32_t kFolderGoneText = 2443;
-constexpr uint32_t kSavedAgainText = 4539;
-constexpr uint32_t kForeignOwnerText = 4548;
-constexpr uint32_t kSettingsNotReadText = 4545;
-constexpr uint32_t kSettingsForeignText = 4546;
-constexpr uint32_t kNotOpenedReason = 4549;
-
 QString FileOf(const CHistoryManager& history) {
     return QString::fromStdString(history.HistoryPlace());
 }
@@ -39,17 +28,19 @@ QString HistorySaveFailureText(const CHistoryManager& history, const std::string
         std::string user;
         const std::string owner = ForeignOwner(history.HistoryPlace(), &user);
         if (!owner.empty()) {
-            return Resources::String(kForeignOwnerText)
+            return Resources::String(StringId::kHistoryForeignOwner)
                 .arg(file, QString::fromStdString(owner), QString::fromStdString(user),
                      QString::fromStdString(ShellQuoted(folder.toStdString())));
         }
-        return Resources::String(kNotOpenText).arg(file, QString::fromStdString(notOpen), folder);
+        return Resources::String(StringId::kNotOpen)
+            .arg(file, QString::fromStdString(notOpen), folder);
     }
     // SQLite calls a file whose folder went "a readonly database": the folder says what happened.
     if (!QFileInfo::exists(folder)) {
-        return Resources::String(kFolderGoneText).arg(folder, file);
+        return Resources::String(StringId::kFolderGone).arg(folder, file);
     }
-    return Resources::String(kSaveFailureText).arg(QString::fromStdString(reason), FileOf(history));
+    return Resources::String(StringId::kSaveFailure)
+        .arg(QString::fromStdString(reason), FileOf(history));
 }
 
 QString HistoryNotOpenText(const CHistoryManager& history) {
@@ -65,12 +56,12 @@ std::string SettingsNotReadText(const WinProfile& profile) {
     std::string user;
     const std::string owner = ForeignOwner(file, &user);
     if (!owner.empty()) {
-        return strings::Load(kSettingsForeignText,
+        return strings::Load(StringId::kSettingsForeign,
                              {file, owner, user, user, ShellQuoted(profile.GetProfileFolder())});
     }
     const std::string why = profile.OpenFailure(file);
-    return strings::Load(kSettingsNotReadText,
-                         {file, why.empty() ? strings::Load(kNotOpenedReason) : why});
+    return strings::Load(StringId::kSettingsNotRead,
+                         {file, why.empty() ? strings::Load(StringId::kNotOpenedReason) : why});
 }
 
 QString HistoryUnsavedAtExitText(const CHistoryManager& history) {
@@ -80,8 +71,8 @@ QString HistoryUnsavedAtExitText(const CHistoryManager& history) {
 
 std::function<std::string(size_t, size_t)> HistoryUnsavedAtExitTeller(
     const CHistoryManager& history) {
-    return [text = Resources::String(kUnsavedAtExitText), file = FileOf(history)](size_t calls,
-                                                                                  size_t messages) {
+    return [text = Resources::String(StringId::kUnsavedAtExit), file = FileOf(history)](
+               size_t calls, size_t messages) {
         return text.arg(QString::number(calls), QString::number(messages), file).toStdString();
     };
 }
@@ -92,7 +83,7 @@ void TellHistorySavedAgain(QWidget* parent, const CHistoryManager& history) {
         window != nullptr ? window->findChild<QMessageBox*>(kHistorySaveFailureNotice) : nullptr;
     if (box != nullptr) {
         box->setIcon(QMessageBox::Information);
-        box->setText(Resources::String(kSavedAgainText).arg(FileOf(history)));
+        box->setText(Resources::String(StringId::kSavedAgain).arg(FileOf(history)));
     }
 }
 
@@ -101,8 +92,8 @@ void ShowHistorySaveFailure(QWidget* parent, const QString& text) {
     auto* box =
         window != nullptr ? window->findChild<QMessageBox*>(kHistorySaveFailureNotice) : nullptr;
     if (box == nullptr) {
-        box = new QMessageBox(QMessageBox::Warning, Resources::String(kTitleString), QString(),
-                              QMessageBox::Ok, window);
+        box = new QMessageBox(QMessageBox::Warning, Resources::String(StringId::kProductName),
+                              QString(), QMessageBox::Ok, window);
         box->setObjectName(kHistorySaveFailureNotice);
         box->setAttribute(Qt::WA_DeleteOnClose);
         // The file name and SQLite's reason are never read as rich text.

@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kNoEntriesLeftText = 4541;
-constexpr uint32_t kFolderNotFileText = 4542;
-constexpr uint32_t kForeignOwnerText = 4543;
-
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) {
@@ -112,18 +108,18 @@ bool IsFolder(const std::string& path) {
 std::string OpenCause(const std::string& path, int systemError) {
     const std::string folder = FolderOf(path);
     if (IsFolder(path)) {
-        return strings::Load(kFolderNotFileText);
+        return strings::Load(StringId::kFolderNotFile);
     }
     std::string user;
     const std::string owner = ForeignOwner(path, &user);
     if (!owner.empty()) {
-        return strings::Load(kForeignOwnerText, {owner, user});
+        return strings::Load(StringId::kOtherUsersFile, {owner, user});
     }
     if (!IsFolder(folder)) {
         return SystemErrorText(ENOENT);
     }
     if (NoEntriesLeft(folder)) {
-        return strings::Load(kNoEntriesLeftText);
+        return strings::Load(StringId::kNoEntriesLeft);
     }
     if (systemError == ENOSPC || systemError == EDQUOT || systemError == EROFS ||
         systemError == EACCES || systemError == EPERM || systemError == EIO ||
@@ -186,12 +182,12 @@ DiskCause FindDiskCause(sqlite3* db, int code, int systemError, const std::strin
     const std::string folder = FolderOf(path);
     switch (code & 0xFF) {
         case SQLITE_FULL:
-            cause.words =
-                NoEntriesLeft(folder) ? strings::Load(kNoEntriesLeftText) : SystemErrorText(ENOSPC);
+            cause.words = NoEntriesLeft(folder) ? strings::Load(StringId::kNoEntriesLeft)
+                                                : SystemErrorText(ENOSPC);
             break;
         case SQLITE_IOERR:
             if (systemError == ENOSPC && NoEntriesLeft(folder)) {
-                cause.words = strings::Load(kNoEntriesLeftText);
+                cause.words = strings::Load(StringId::kNoEntriesLeft);
             } else if (systemError != 0) {
                 cause.words = SystemErrorText(systemError);
             }
@@ -209,7 +205,7 @@ DiskCause FindDiskCause(sqlite3* db, int code, int systemError, const std::strin
             if (ReadOnlyFileSystem(folder)) {
                 cause.words = SystemErrorText(EROFS);
             } else if (!owner.empty()) {
-                cause.words = strings::Load(kForeignOwnerText, {owner, user});
+                cause.words = strings::Load(StringId::kOtherUsersFile, {owner, user});
             } else if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
                        errno == EACCES) {
                 cause.words = SystemErrorText(EACCES);

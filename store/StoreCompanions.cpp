@@ -29,12 +29,6 @@ constexpr char kJournal[] = "-journal";
 constexpr char kLog[] = "-wal";
 constexpr char kLogIndex[] = "-shm";
 
-// Why a companion is not its store's.
-constexpr uint32_t kUnmarkedJournalText = 4641;
-constexpr uint32_t kOtherFilesJournalText = 4642;
-constexpr uint32_t kOlderStateText = 4643;
-constexpr uint32_t kNoOwnLogText = 4644;
-
 // The journal's mark: SQLite's header takes the first 28 bytes of the journal's first sector and
 // pads the sector with zeros, which it never reads back. The mark is written into the first write
 // of the header only when that write reaches past the mark (SQLite writes at least 512 bytes
@@ -108,16 +102,16 @@ std::string JudgeMark(const char* head, size_t size, const std::string& store,
                       std::optional<uint32_t> counter) {
     const char* mark = head + kMarkAt;
     if (size < kMarkEnd || std::memcmp(mark, kMarkWord.data(), kMarkWord.size()) != 0) {
-        return strings::Load(kUnmarkedJournalText);
+        return strings::Load(StringId::kUnmarkedJournal);
     }
     const size_t length = static_cast<uint8_t>(mark[kMarkWord.size() + 4]);
     const std::string name(mark + kMarkWord.size() + 5, std::min(length, kNameRoom));
     if (name != NameOf(store)) {
-        return strings::Load(kOtherFilesJournalText);
+        return strings::Load(StringId::kOtherFilesJournal);
     }
     const uint32_t began = Get32(mark + kMarkWord.size());
     if (!counter || (*counter != began && *counter != began + 1)) {
-        return strings::Load(kOlderStateText);
+        return strings::Load(StringId::kOlderState);
     }
     return std::string();
 }
@@ -300,7 +294,7 @@ std::optional<uint32_t> PeekCounter(const FileId& id) {
 std::string JudgeJournalFile(const std::string& store, const std::string& journal) {
     const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        return strings::Load(kUnmarkedJournalText);
+        return strings::Load(StringId::kUnmarkedJournal);
     }
     std::array<char, kMarkEnd> head{};
     const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
@@ -519,7 +513,7 @@ int OpenLog(sqlite3_vfs* below, const char* name, const std::string& store, cons
             sqlite3_file* file, int flags, int* outFlags) {
     const std::optional<FileId> there = IdOf(log);
     if (there && !MadeHere(&Layer::ownLogs, there) &&
-        !SetAside(store, {kLog, kLogIndex}, strings::Load(kNoOwnLogText))) {
+        !SetAside(store, {kLog, kLogIndex}, strings::Load(StringId::kNoOwnLog))) {
         return SQLITE_CANTOPEN;
     }
     const int rc = below->xOpen(below, name, file, flags, outFlags);
@@ -577,7 +571,7 @@ int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
     if (EndsWith(path, kLog)) {
         if (!MadeHere(&Layer::ownLogs, IdOf(path))) {
             // Found or not, SQLite reads the store as it is, without the log.
-            SetAside(StoreOf(path, kLog), {kLog, kLogIndex}, strings::Load(kNoOwnLogText));
+            SetAside(StoreOf(path, kLog), {kLog, kLogIndex}, strings::Load(StringId::kNoOwnLog));
             *out = 0;
         }
     } else if (EndsWith(path, kJournal)) {
@@ -608,7 +602,7 @@ int Delete(sqlite3_vfs*, const char* name, int syncDir) {
     const std::string store = StoreOf(path, journal ? kJournal : kLog);
     std::string why;
     if (!own) {
-        why = journal ? JudgeJournalFile(store, path) : strings::Load(kNoOwnLogText);
+        why = journal ? JudgeJournalFile(store, path) : strings::Load(StringId::kNoOwnLog);
     }
     if (why.empty()) {
         const int rc = below->xDelete(below, name, syncDir);

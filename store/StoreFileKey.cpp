@@ -4,12 +4,7 @@
 
 #include "platform/StringTable.h"
 
-namespace {
-
-constexpr uint32_t kNamedPipeText = 4614;
-constexpr uint32_t kDeviceText = 4616;
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<StoreFileKey> FileKeyOf(const std::string& path) {
     struct stat st {};
@@ -37,10 +32,10 @@ std::string NotAFileReason(const std::string& path) {
         return std::string();
     }
     if (S_ISFIFO(st.st_mode)) {
-        return strings::Load(kNamedPipeText);
+        return strings::Load(StringId::kNamedPipe);
     }
     if (S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-        return strings::Load(kDeviceText);
+        return strings::Load(StringId::kDevice);
     }
     return std::string();
 }

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kOtherProfileText = 4611;
-constexpr uint32_t kForeignTablesText = 4612;
-constexpr uint32_t kForeignApplicationText = 4613;
-
 constexpr const char* kIdentityTable = "storeidentity";
 
 int32_t ApplicationId(SQLiteDatabase& db) {
@@ -101,18 +97,18 @@ StoreClaim ClaimStore(SQLiteDatabase& db, std::string& profileId, std::string& w
             if (stamped == profileId) {
                 return StoreClaim::Own;
             }
-            why = strings::Load(kOtherProfileText);
+            why = strings::Load(StringId::kOtherProfile);
             return StoreClaim::NotOwn;
         }
     } else if (application != 0) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%08X", static_cast<uint32_t>(application));
-        why = strings::Load(kForeignApplicationText, {hex});
+        why = strings::Load(StringId::kForeignApplication, {hex});
         return StoreClaim::NotOwn;
     }
     const std::string foreign = ForeignTables(db);
     if (!foreign.empty()) {
-        why = strings::Load(kForeignTablesText, {foreign});
+        why = strings::Load(StringId::kForeignTables, {foreign});
         return StoreClaim::NotOwn;
     }
     if (profileId.empty()) {

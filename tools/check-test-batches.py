@@ -37,13 +37,8 @@ import sys
 from concurrent.futures import ProcessPoolExecutor
 from dataclasses import dataclass, field
 
-try:
-    import clang.cindex as cindex
-except ImportError:
-    cindex = None
-
-# Only the main file is lexed: its #includes are not followed, so a source costs milliseconds.
-SINGLE_FILE_PARSE = 0x400
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cpptokens import MISSING, Token, cindex, closing, lex  # noqa: E402
 
 # Namespaces whose directive can capture no name of a test: they hold only literal operators, and
 # suffixes without a leading underscore are reserved to the standard library.
@@ -60,14 +55,6 @@ SPECIFIERS = {
     "thread_local", "mutable", "virtual", "friend", "typename", "unsigned", "signed",
 }
 MACRO_NAME = re.compile(r"^[A-Z][A-Z0-9_]*$")
-
-
-@dataclass
-class Token:
-    text: str
-    line: int
-    identifier: bool
-    literal: bool
 
 
 @dataclass
@@ -95,48 +82,7 @@ class SourceFacts:
 
 
 # ---------------------------------------------------------------------------------------------
-# Tokens
-
-
-def lex(path):
-    """The source's tokens without comments and preprocessor directives."""
-    index = cindex.Index.create()
-    unit = index.parse(path, args=["-x", "c++", "-std=c++20"], options=SINGLE_FILE_PARSE)
-    with open(path, encoding="utf-8", errors="replace") as stream:
-        lines = stream.read().split("\n")
-    kinds = cindex.TokenKind
-    tokens, directive_lines, last_line = [], set(), 0
-    for token in unit.get_tokens(extent=unit.cursor.extent):
-        if token.kind == kinds.COMMENT:
-            continue
-        line = token.location.line
-        if token.spelling == "#" and line != last_line:
-            # A directive runs to the end of its line and of every line it splices on.
-            end = line
-            while end <= len(lines) and lines[end - 1].rstrip().endswith("\\"):
-                end += 1
-            directive_lines.update(range(line, end + 1))
-        last_line = line
-        if line in directive_lines:
-            continue
-        tokens.append(Token(token.spelling, line, token.kind == kinds.IDENTIFIER,
-                            token.kind == kinds.LITERAL))
-    return tokens
-
-
-def closing(tokens, start):
-    """The index of the bracket that closes the one at `start`."""
-    pairs = {"(": ")", "[": "]", "{": "}"}
-    stack = []
-    for i in range(start, len(tokens)):
-        text = tokens[i].text
-        if text in pairs:
-            stack.append(pairs[text])
-        elif stack and text == stack[-1]:
-            stack.pop()
-            if not stack:
-                return i
-    return len(tokens) - 1
+# Tokens (read by tools/cpptokens.py)
 
 
 def top_level(tokens, angles=False):
@@ -646,8 +592,7 @@ def main(argv):
         return 2
     build = argv[1] if len(argv) == 2 else "build/default"
     if cindex is None:
-        print("check-test-batches: needs libclang's Python binding (Debian: python3-clang-14)",
-              file=sys.stderr)
+        print(f"check-test-batches: {MISSING}", file=sys.stderr)
         return 2
     try:
         targets = test_targets(build)

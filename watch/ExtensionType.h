@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "platform/StringId.h"
 
 // The kind of an extension as the exchange lists it.
 enum ExtensionType : int32_t {
@@ -18,3 +21,6 @@ enum ExtensionType : int32_t {
 
 // "Attendant", "User", ... "Instant Conference"; empty text for a value outside 0 to 9.
 const char* GetExtensionTypeName(int type);
+
+// The same kinds in the operator's words (the string tables); none for a value outside 0 to 9.
+std::optional<StringId> ExtensionTypeWords(int type);

@@ -7,18 +7,15 @@
 #include "watch/WatchExtension.h"
 
 std::string PresenceWord(const std::string& status) {
-    constexpr uint32_t kOnlineText = 6762;
-    constexpr uint32_t kAwayText = 6763;
-    constexpr uint32_t kDoNotDisturbText = 2106;
     const std::string lower = StringUtils::Lowered(status);
     if (lower == "online") {
-        return strings::Load(kOnlineText);
+        return strings::Load(StringId::kOnline);
     }
     if (lower == "away") {
-        return strings::Load(kAwayText);
+        return strings::Load(StringId::kAway);
     }
     if (lower == "dnd" || lower == "do not disturb") {
-        return strings::Load(kDoNotDisturbText);
+        return strings::Load(StringId::kDoNotDisturb);
     }
     return status;
 }

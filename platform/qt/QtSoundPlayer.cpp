@@ -15,14 +15,7 @@
 #include "platform/StringTable.h"
 #include "platform/WaveHeader.h"
 
-namespace {
-
-// Why a sound did not play, as the operator reads it.
-constexpr uint32_t kNoOutputText = 4490;
-constexpr uint32_t kCannotOpenText = 4491;  // "%s": the file
-constexpr uint32_t kCannotPlayText = 4492;  // "%s": the file
-
-}  // namespace
+namespace {}  // namespace
 
 QtSoundPlayer::QtSoundPlayer(const SoundOutput& output, QObject* parent)
     : QObject(parent), output_(output) {}
@@ -87,24 +80,24 @@ std::unique_ptr<QtSoundPlayer::SoundCopy> QtSoundPlayer::CopyAside(const std::st
 uint32_t QtSoundPlayer::Play(const std::string& path, const TargetHandle& notify) {
     if (!std::ifstream(path, std::ios::binary).good()) {
         std::lock_guard lock(mutex_);
-        lastError_ = strings::Load(kCannotOpenText, {path});
+        lastError_ = strings::Load(StringId::kCannotOpen, {path});
         return 0;
     }
     if (!HasOutputDevice()) {
         std::lock_guard lock(mutex_);
-        lastError_ = strings::Load(kNoOutputText);
+        lastError_ = strings::Load(StringId::kNoOutput);
         return 0;
     }
     const std::optional<uint64_t> length = WaveBytesToPlay(path);
     if (!length) {
         std::lock_guard lock(mutex_);
-        lastError_ = strings::Load(kCannotPlayText, {path});
+        lastError_ = strings::Load(StringId::kCannotPlay, {path});
         return 0;
     }
     std::unique_ptr<SoundCopy> copy = CopyAside(path, *length);
     if (!copy) {
         std::lock_guard lock(mutex_);
-        lastError_ = strings::Load(kCannotPlayText, {path});
+        lastError_ = strings::Load(StringId::kCannotPlay, {path});
         return 0;
     }
     std::lock_guard lock(mutex_);
@@ -129,7 +122,7 @@ void QtSoundPlayer::StartOnOwnThread(uint32_t id, const std::string& path,
     // never ends.
     const QAudioDevice output = output_.Device();
     if (output.isNull()) {
-        Fail(id, strings::Load(kNoOutputText));
+        Fail(id, strings::Load(StringId::kNoOutput));
         return;
     }
     QSoundEffect* effect = nullptr;
@@ -145,7 +138,7 @@ void QtSoundPlayer::StartOnOwnThread(uint32_t id, const std::string& path,
     connect(effect, &QSoundEffect::playingChanged, this, [this, id] { OnPlayingChanged(id); });
     connect(effect, &QSoundEffect::statusChanged, this, [this, id, effect, path] {
         if (effect->status() == QSoundEffect::Error) {
-            Fail(id, strings::Load(kCannotPlayText, {path}));
+            Fail(id, strings::Load(StringId::kCannotPlay, {path}));
         }
     });
     effect->setSource(QUrl::fromLocalFile(QString::fromStdString(copy)));

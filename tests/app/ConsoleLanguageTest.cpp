@@ -96,15 +96,16 @@ protected:
         strings::SetUiLanguage(strings::kEnglish);
     }
 
-    QString Text(uint32_t id) const {
+    QString Text(StringId id) const {
         return QString::fromStdString(strings::Load(id, GetParam().id));
     }
 
     // The texts of those ids, each of which the language must have itself.
-    std::set<QString> Translated(const std::vector<uint32_t>& ids) const {
+    std::set<QString> Translated(const std::vector<StringId>& ids) const {
         std::set<QString> texts;
-        for (uint32_t id : ids) {
-            EXPECT_TRUE(strings::Has(id, GetParam().id)) << id << " is not translated";
+        for (StringId id : ids) {
+            EXPECT_TRUE(strings::Has(id, GetParam().id))
+                << static_cast<uint32_t>(id) << " is not translated";
             texts.insert(Text(id));
         }
         return texts;
@@ -191,31 +192,57 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
 
     {
         SCOPED_TRACE("the caption's and the tray's menu");
-        const std::set<QString> frameTexts =
-            Translated({4101, 4102, 427, 4104, 4105, 4106, 4107, 4108, 367, 4109, 4110,
-                        4111, 4112, 373, 374,  375,  376,  377,  378,  380, 4701});
-        Translated({4103});
+        const std::set<QString> frameTexts = Translated({StringId::kShowMenu,
+                                                         StringId::kHideMenu,
+                                                         StringId::kStatusMenu,
+                                                         StringId::kClearHistory,
+                                                         StringId::kIncomingCallsMenu,
+                                                         StringId::kOutgoingCallsMenu,
+                                                         StringId::kMissedCallsMenu,
+                                                         StringId::kAllCallsMenu,
+                                                         StringId::kSettings,
+                                                         StringId::kCheckForUpdates,
+                                                         StringId::kAbout,
+                                                         StringId::kExit,
+                                                         StringId::kPanes,
+                                                         StringId::kSpeedDialHover,
+                                                         StringId::kContactsHover,
+                                                         StringId::kLdapHover,
+                                                         StringId::kHistoryHover,
+                                                         StringId::kVoicemailHover,
+                                                         StringId::kSendImHover,
+                                                         StringId::kPhoneControlHover,
+                                                         StringId::kKeyList});
+        Translated({StringId::kUpdateStatus});
         for (const bool tray : {false, true}) {
             SCOPED_TRACE(tray ? "tray" : "caption");
             ExpectTexts(Frame().FrameMenu(tray), frameTexts, tray ? "tray" : "caption");
-            EXPECT_EQ(StatusTextEntry(Frame().FrameMenu(tray)), Text(4103));
+            EXPECT_EQ(StatusTextEntry(Frame().FrameMenu(tray)), Text(StringId::kUpdateStatus));
         }
     }
     {
         SCOPED_TRACE("the caption buttons' tips");
         const FrameChrome& chrome = Frame().Chrome();
-        EXPECT_EQ(chrome.Button(CaptionButton::kClose).ToolTip(false), Text(4140));
-        EXPECT_EQ(chrome.Button(CaptionButton::kMaximize).ToolTip(false), Text(4141));
-        EXPECT_EQ(chrome.Button(CaptionButton::kMaximize).ToolTip(true), Text(4142));
-        EXPECT_EQ(chrome.Button(CaptionButton::kMinimize).ToolTip(false), Text(4143));
-        EXPECT_EQ(chrome.Button(CaptionButton::kHideInTray).ToolTip(false), Text(4144));
-        Translated({4140, 4141, 4142, 4143, 4144});
+        EXPECT_EQ(chrome.Button(CaptionButton::kClose).ToolTip(false), Text(StringId::kClose));
+        EXPECT_EQ(chrome.Button(CaptionButton::kMaximize).ToolTip(false),
+                  Text(StringId::kMaximize));
+        EXPECT_EQ(chrome.Button(CaptionButton::kMaximize).ToolTip(true),
+                  Text(StringId::kRestoreDown));
+        EXPECT_EQ(chrome.Button(CaptionButton::kMinimize).ToolTip(false),
+                  Text(StringId::kMinimize));
+        EXPECT_EQ(chrome.Button(CaptionButton::kHideInTray).ToolTip(false),
+                  Text(StringId::kHideInTray));
+        Translated({StringId::kClose, StringId::kMaximize, StringId::kRestoreDown,
+                    StringId::kMinimize, StringId::kHideInTray});
     }
     {
         SCOPED_TRACE("the card menus");
-        const std::set<QString> cardTexts =
-            Translated({4120, 4121, 4122, 4123, 4124, 4125, 4126, 4127, 4128, 4129, 4130, 4131,
-                        4132, 4133, 4700});
+        const std::set<QString> cardTexts = Translated(
+            {StringId::kPictureMenu, StringId::kUpdatePictureMenu, StringId::kRemovePictureMenu,
+             StringId::kDesignMenu, StringId::kFrameStyleMenu, StringId::kStyle1Menu,
+             StringId::kStyle2Menu, StringId::kRenameCardMenu, StringId::kChangeExistingMenu,
+             StringId::kRestoreDefaultMenu, StringId::kRemoveCardMenu, StringId::kListenInMenu,
+             StringId::kWhisperMenu, StringId::kBargeInMenu, StringId::kSendMessageMenu});
         CHalyxCard* user = Card("201");
         ASSERT_NE(user, nullptr);
         ExpectTexts(user->MenuAt(QPoint(2, 2)), cardTexts, "user card");
@@ -223,7 +250,8 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
         ASSERT_NE(own, nullptr);
         const std::vector<MenuItemModel> status = own->MenuAt(own->Layout().presenceArea.center());
         ASSERT_FALSE(status.empty());
-        EXPECT_EQ(status.back().text, Text(4103)) << "the own card's status menu";
+        EXPECT_EQ(status.back().text, Text(StringId::kUpdateStatus))
+            << "the own card's status menu";
     }
     {
         SCOPED_TRACE("the voice-mail delete question");
@@ -237,12 +265,13 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
         AnswerTheNextBoxWithNo(seen);
         list.OnTimer(CVoiceMailList::kTimerConfirm);
         ASSERT_TRUE(seen.has_value()) << "no question was asked";
-        const QString firstLine = Text(4154).section(QChar('\n'), 0, 0);
+        const QString firstLine =
+            Text(StringId::kDeleteVoiceMailQuestion).section(QChar('\n'), 0, 0);
         EXPECT_TRUE(seen->text.startsWith(firstLine)) << seen->text.toStdString();
         EXPECT_NE(seen->text.indexOf(QStringLiteral("Ann 201")), -1) << seen->text.toStdString();
-        EXPECT_EQ(seen->yes, Text(4151));
-        EXPECT_EQ(seen->no, Text(4152));
-        Translated({4151, 4152, 4154});
+        EXPECT_EQ(seen->yes, Text(StringId::kYes));
+        EXPECT_EQ(seen->no, Text(StringId::kNo));
+        Translated({StringId::kYes, StringId::kNo, StringId::kDeleteVoiceMailQuestion});
         EXPECT_EQ(list.Rows().size(), 1u) << "No keeps the message";
     }
     {
@@ -251,13 +280,13 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
         const DialerCore& core = Dialer().Core();
         ASSERT_TRUE(ProcessUntil([&] {
             return core.Slot(core.GetActiveGuiID()).statusText ==
-                   strings::Load(2109, GetParam().id);
+                   strings::Load(StringId::kDisconnected, GetParam().id);
         })) << core.Slot(core.GetActiveGuiID()).statusText;
-        Translated({2109});
+        Translated({StringId::kDisconnected});
     }
     {
         SCOPED_TRACE("the phone pane when the operator disconnects");
-        const std::string disconnected = strings::Load(2109, GetParam().id);
+        const std::string disconnected = strings::Load(StringId::kDisconnected, GetParam().id);
         // Connected again now, not after the half minute the console waits by itself.
         Frame().StopFrameTimer(CMainFrame::kTimerConnect);
         Frame().OnTimer(CMainFrame::kTimerConnect);
@@ -297,16 +326,19 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
         SCOPED_TRACE("the about box");
         Frame().OnAbout();
         ASSERT_TRUE(seen.has_value()) << "no about box";
-        EXPECT_EQ(seen->title, Text(4472));
+        EXPECT_EQ(seen->title, Text(StringId::kAboutTitle));
         EXPECT_TRUE(seen->titleFits) << "the desktop cuts the title";
-        const QString version =
-            Text(4473).arg(QString::fromStdString(app->GetModuleVersion())).arg(64);
-        for (const QString& text : {version, Text(4474), Text(4475)}) {
+        const QString version = Text(StringId::kAboutVersion)
+                                    .arg(QString::fromStdString(app->GetModuleVersion()))
+                                    .arg(64);
+        for (const QString& text :
+             {version, Text(StringId::kAboutProduct), Text(StringId::kAboutRights)}) {
             EXPECT_TRUE(contains(seen->labels, text))
                 << text.toStdString() << " not in " << QuotedTexts(seen->labels);
         }
-        EXPECT_EQ(seen->buttons, std::vector<QString>{Text(4150)});
-        Translated({4472, 4473, 4474, 4475, 4150});
+        EXPECT_EQ(seen->buttons, std::vector<QString>{Text(StringId::kOk)});
+        Translated({StringId::kAboutTitle, StringId::kAboutVersion, StringId::kAboutProduct,
+                    StringId::kAboutRights, StringId::kOk});
     }
     {
         SCOPED_TRACE("the status-text dialog");
@@ -314,11 +346,14 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
         std::string note = "Back at two";
         EXPECT_FALSE(Frame().Setup()->AskStatusText("Online", note));
         ASSERT_TRUE(seen.has_value()) << "no status-text dialog";
-        EXPECT_EQ(seen->title, Text(4476).arg(QStringLiteral("Online")));
+        EXPECT_EQ(seen->title, Text(StringId::kStatusTitle).arg(QStringLiteral("Online")));
         EXPECT_TRUE(seen->titleFits) << "the desktop cuts the title";
-        EXPECT_EQ(seen->labels, (std::vector<QString>{Text(4477), Text(4478)}));
-        EXPECT_EQ(seen->buttons, (std::vector<QString>{Text(4150), Text(531)}));
-        Translated({4476, 4477, 4478, 531});
+        EXPECT_EQ(seen->labels,
+                  (std::vector<QString>{Text(StringId::kStatusOld), Text(StringId::kStatusNew)}));
+        EXPECT_EQ(seen->buttons,
+                  (std::vector<QString>{Text(StringId::kOk), Text(StringId::kCancel)}));
+        Translated({StringId::kStatusTitle, StringId::kStatusOld, StringId::kStatusNew,
+                    StringId::kCancel});
     }
     {
         SCOPED_TRACE("the card's rename dialog");
@@ -326,11 +361,13 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
         std::string name = "Ann";
         EXPECT_FALSE(Frame().Setup()->AskCardName("201", name));
         ASSERT_TRUE(seen.has_value()) << "no rename dialog";
-        EXPECT_EQ(seen->title, Text(4479));
+        EXPECT_EQ(seen->title, Text(StringId::kRenameTitle));
         EXPECT_TRUE(seen->titleFits) << "the desktop cuts the title";
-        EXPECT_EQ(seen->labels, (std::vector<QString>{Text(4480), Text(4481)}));
-        EXPECT_EQ(seen->buttons, (std::vector<QString>{Text(4150), Text(531)}));
-        Translated({4479, 4480, 4481});
+        EXPECT_EQ(seen->labels, (std::vector<QString>{Text(StringId::kRenameExtension),
+                                                      Text(StringId::kRenameName)}));
+        EXPECT_EQ(seen->buttons,
+                  (std::vector<QString>{Text(StringId::kOk), Text(StringId::kCancel)}));
+        Translated({StringId::kRenameTitle, StringId::kRenameExtension, StringId::kRenameName});
     }
     {
         SCOPED_TRACE("why a voice message did not play");
@@ -341,8 +378,8 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
         const auto* notice = VoiceMail().findChild<const CLabel*>("voiceMailNotice");
         ASSERT_NE(notice, nullptr);
         ASSERT_TRUE(ProcessUntil([&] { return notice->isVisible(); })) << "nothing was said";
-        EXPECT_EQ(notice->Text(), Text(2116) + Text(4490));
-        Translated({2116, 4490});
+        EXPECT_EQ(notice->Text(), Text(StringId::kVoiceMailNotPlayed) + Text(StringId::kNoOutput));
+        Translated({StringId::kVoiceMailNotPlayed, StringId::kNoOutput});
     }
     {
         SCOPED_TRACE("the voice-mail pop-up");
@@ -350,8 +387,8 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
         ASSERT_TRUE(VoiceMail().List()->FindRow(7, message));
         const std::vector<HistoryInfoLine> lines = VoiceMailInfoLines(message);
         ASSERT_GE(lines.size(), 4u);
-        EXPECT_EQ(QString::fromStdString(lines[0].value), Text(4449)) << "the type";
-        EXPECT_EQ(QString::fromStdString(lines[1].value), Text(4450)) << "the state";
+        EXPECT_EQ(QString::fromStdString(lines[0].value), Text(StringId::kVoice)) << "the type";
+        EXPECT_EQ(QString::fromStdString(lines[1].value), Text(StringId::kNew)) << "the state";
         // The message came on 12 December 2026, wherever the test runs.
         QString date;
         for (const HistoryInfoLine& line : lines) {
@@ -359,8 +396,9 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
                 date = QString::fromStdString(line.value);
             }
         }
-        EXPECT_NE(date.indexOf("-" + Text(4471) + "-2026"), -1) << date.toStdString();
-        Translated({4449, 4450, 4471});
+        EXPECT_NE(date.indexOf("-" + Text(StringId::kDecember) + "-2026"), -1)
+            << date.toStdString();
+        Translated({StringId::kVoice, StringId::kNew, StringId::kDecember});
     }
 }
 

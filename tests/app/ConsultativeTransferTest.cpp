@@ -222,7 +222,7 @@ TEST_F(ConsultativeTransfer, TheHeldCallerShowsOnThePhonePaneAndOnHerCard) {
     EXPECT_EQ(core.Slot(held).statusText, "Call held");
     EXPECT_NE(core.Slot(held).tipText.find("201"), std::string::npos) << core.Slot(held).tipText;
     EXPECT_EQ(Status(), "Call established") << "the pane shows the consultation";
-    const QString onHold = QString::fromStdString(strings::Load(4459));
+    const QString onHold = QString::fromStdString(strings::Load(StringId::kOnHoldCard));
     EXPECT_EQ(TalkLine("201"), onHold) << "Ann's card shows an ordinary call";
     EXPECT_NE(TalkLine("202"), onHold);
 
@@ -378,7 +378,7 @@ TEST_P(HeldAsideInLanguage, TheHeldCallersCardSaysSoInWholeWords) {
     localeName = GetParam().locale;
     SignInForTransfers();
     ConsultBobWhileAnnWaits();
-    const QString onHold = Resources::String(4459);
+    const QString onHold = Resources::String(StringId::kOnHoldCard);
     ASSERT_EQ(TalkLine("201").toStdString(), onHold.toStdString());
     const CHalyxCard* card = WatchView().List().FindCard(*Phone("201"));
     ASSERT_NE(card, nullptr);

@@ -54,7 +54,7 @@ TEST_F(FirstRun, ACancelledWizardLeavesACardAreaThatLeadsToTheSettings) {
     EXPECT_TRUE(WatchView().rect().contains(notice->geometry()));
     auto* line = notice->findChild<QLabel*>();
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->text(), Resources::String(2430));
+    EXPECT_EQ(line->text(), Resources::String(StringId::kNotSetUp));
     auto* open = notice->findChild<QPushButton*>();
     ASSERT_NE(open, nullptr);
     // The pane key reaches it as it reaches the panes, and Space presses it.
@@ -129,7 +129,8 @@ TEST_F(FirstRun, AKeyringThatAsksAsksOnceAWindowOfTheConsoleIsThere) {
                       windows.shown.begin(),
                       windows.shown.begin() + static_cast<std::ptrdiff_t>(row.firstShown.size())));
         // It says what the keyring asks for.
-        EXPECT_EQ(row.keyringAsks ? Resources::String(4610) : QString(), windows.startUpText);
+        EXPECT_EQ(row.keyringAsks ? Resources::String(StringId::kKeyringAsks) : QString(),
+                  windows.startUpText);
         // It goes once the main window is there.
         for (QWidget* window : QApplication::topLevelWidgets()) {
             EXPECT_FALSE(window->objectName() == "startUpWindow" && window->isVisible());

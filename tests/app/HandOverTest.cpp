@@ -176,8 +176,8 @@ TEST_P(HandOverInLanguage, FourOtherOpenPanesKeepThePhonePaneClosedAndSayWhy) {
     ASSERT_EQ(frame.CountPanesOn(), 4);
     SpokenNotices notices;
     EXPECT_EQ("OK\n", Talk("DIAL 201\n"));
-    const QString why =
-        QString::fromStdString(strings::Load(4429, {Resources::String(380).toStdString()}));
+    const QString why = QString::fromStdString(strings::Load(
+        StringId::kPanesFull, {Resources::String(StringId::kPhoneControlHover).toStdString()}));
     EXPECT_TRUE(ProcessUntil([&] {
         return std::find(notices.said.begin(), notices.said.end(), why) != notices.said.end();
     })) << why.toStdString();

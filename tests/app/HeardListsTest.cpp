@@ -271,7 +271,7 @@ TEST_P(HeardLists, TheDirectorySaysWhatEachSearchFound) {
         const char* text;
         std::string said;
     };
-    const std::string noneMatches = strings::Load(CHalyxContactsWnd::kNoMatch, {"zed"});
+    const std::string noneMatches = strings::Load(StringId::kNoContactMatch, {"zed"});
     const Searched searches[] = {
         {"ann", words("1 contact found", "1 contact trouvé")},
         {"zed", noneMatches},
@@ -402,7 +402,7 @@ TEST_P(HeardLists, TheContactsModeSaysThatNoAddressBookIsAvailable) {
     CContactStore& store = *pane.List()->Store();
     ASSERT_TRUE(ProcessUntil([&] { return !store.IsLoadPending(CContactStore::kOutlookSource); }));
     ASSERT_FALSE(store.IsAddressBookAvailable()) << "this system has an address book";
-    const QString noBook = QString::fromStdString(strings::Load(CHalyxContactsWnd::kNoAddressBook));
+    const QString noBook = QString::fromStdString(strings::Load(StringId::kNoAddressBook));
     EXPECT_TRUE(noBook.contains(GetParam().id == 1036 ? "carnet d'adresses" : "address book"));
     const auto said = [this] {
         std::vector<QString> words;

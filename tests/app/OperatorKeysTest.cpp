@@ -433,7 +433,7 @@ TEST_F(OperatorKeys, F12HoldsTheCallAndTakesItBack) {
     ASSERT_TRUE(ProcessUntil([&] { return joined(local) && joined(ann); }));
     const DialerCore& core = Dialer().Core();
     const int slot = core.GetActiveGuiID();
-    const auto heard = [&](uint32_t id) {
+    const auto heard = [&](StringId id) {
         const QString text = Resources::String(id);
         return std::any_of(notices.said.begin(), notices.said.end(), [&](const QString& notice) {
             return notice.startsWith(text) && notice.contains("201");
@@ -451,14 +451,14 @@ TEST_F(OperatorKeys, F12HoldsTheCallAndTakesItBack) {
     ASSERT_TRUE(hold.has_value()) << "the hold key asked nothing";
     EXPECT_EQ(hold->id, ann);
     EXPECT_EQ(hold->params.at(1), true);
-    const std::string onHold = Resources::String(5900).toStdString();
+    const std::string onHold = Resources::String(StringId::kOnHold).toStdString();
     ASSERT_TRUE(ProcessUntil([&] { return Status() == onHold; })) << Status();
     EXPECT_EQ(core.GetActiveGuiID(), slot);
     EXPECT_EQ(core.Slot(slot).statusText, onHold);
     EXPECT_EQ(core.Slot(slot).number, "201");
     EXPECT_EQ(CallCount(), 2u) << "both legs stay while the party waits";
     EXPECT_TRUE(DialerButton(DialerId::kTransfer).IsDisabled()) << "a held call is not transferred";
-    EXPECT_TRUE(ProcessUntil([&] { return heard(5900); }));
+    EXPECT_TRUE(ProcessUntil([&] { return heard(StringId::kOnHold); }));
 
     // Taken back: the exchange lets the party go and the two are joined again in the same slot.
     since = exchange.NextIndex();
@@ -472,7 +472,7 @@ TEST_F(OperatorKeys, F12HoldsTheCallAndTakesItBack) {
     EXPECT_EQ(join->params, json::array({local, ann}));
     ASSERT_TRUE(ProcessUntil([&] { return Status() == "Call established"; })) << Status();
     EXPECT_EQ(core.GetActiveGuiID(), slot);
-    EXPECT_TRUE(heard(5902));
+    EXPECT_TRUE(heard(StringId::kTakenBack));
     ASSERT_TRUE(ProcessUntil([&] { return joined(local) && joined(ann); }));
 
     // Held again, a held call still ends with the hang-up key.
@@ -1217,7 +1217,7 @@ TEST_F(OperatorKeys, TheDeleteQuestionOpensOnNoAndReturnKeepsTheMessage) {
     mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
     mail.OnTimer(CVoiceMailList::kTimerConfirm);
     EXPECT_TRUE(noIsDefault) << "the question opens on " << focused.toStdString();
-    EXPECT_EQ(focused, Resources::String(4152));
+    EXPECT_EQ(focused, Resources::String(StringId::kNo));
     EXPECT_TRUE(ProcessUntil([&] {
         return QApplication::activeWindow() == &Frame() && QApplication::focusWidget() == &mail;
     })) << FocusName();
@@ -1264,7 +1264,7 @@ protected:
         OperatorKeys::TearDown();
         strings::SetUiLanguage(strings::kEnglish);
     }
-    static QString Text(uint32_t id) { return Resources::String(id); }
+    static QString Text(StringId id) { return Resources::String(id); }
     static QAccessibleInterface* Reader(QObject* object) {
         return QAccessible::queryAccessibleInterface(object);
     }
@@ -1279,7 +1279,7 @@ TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
     auto* dialog = Frame().findChild<KeyListDialog*>("keyListDialog");
     ASSERT_NE(dialog, nullptr) << "F1 listed no keys";
     ASSERT_TRUE(ProcessUntil([&] { return dialog->isVisible(); }));
-    EXPECT_EQ(dialog->windowTitle(), Text(4701));
+    EXPECT_EQ(dialog->windowTitle(), Text(StringId::kKeyList));
     QTreeWidget* list = dialog->List();
     ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(ConsoleKeys().size()));
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
@@ -1320,11 +1320,11 @@ TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
         ASSERT_NE(keyCell, nullptr);
         EXPECT_EQ(keyCell->text(QAccessible::Name), expected);
     }
-    EXPECT_EQ(list->topLevelItem(0)->text(1), Text(4701));
+    EXPECT_EQ(list->topLevelItem(0)->text(1), Text(StringId::kKeyList));
     // A reader finds the list by its name, its rows as cells with the key and its meaning.
     QAccessibleInterface* table = Reader(list);
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->text(QAccessible::Name), Text(4701));
+    EXPECT_EQ(table->text(QAccessible::Name), Text(StringId::kKeyList));
     ASSERT_NE(table->tableInterface(), nullptr);
     QAccessibleInterface* cell = table->tableInterface()->cellAt(4, 0);
     ASSERT_NE(cell, nullptr);
@@ -1360,23 +1360,23 @@ TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
     });
     Press(Qt::Key_F10);
     ASSERT_TRUE(ProcessUntil([&] { return looked; }));
-    EXPECT_EQ(shown, Text(4701) + "\tF1");
+    EXPECT_EQ(shown, Text(StringId::kKeyList) + "\tF1");
     EXPECT_EQ(told, "F1");
     EXPECT_EQ(binding, ";;F1");
 
     // Each phone button: its name, and its key as the description and the press's key binding.
     struct Row {
         int id;
-        uint32_t name;
+        StringId name;
         const char* key;
     };
-    const Row rows[] = {{DialerId::kCall, 2101, "F2"},
-                        {DialerId::kHangUp, 2102, "F3"},
-                        {DialerId::kTransfer, 2104, "F4"},
-                        {DialerId::kPark, 2103, "F5"},
-                        {DialerId::kVoiceMailTransfer, 2105, "F7"},
-                        {DialerId::kDnd, 2106, "F8"},
-                        {DialerId::kDialPad, 2107, "F9"}};
+    const Row rows[] = {{DialerId::kCall, StringId::kCall, "F2"},
+                        {DialerId::kHangUp, StringId::kHangUp, "F3"},
+                        {DialerId::kTransfer, StringId::kTransferCall, "F4"},
+                        {DialerId::kPark, StringId::kParkCall, "F5"},
+                        {DialerId::kVoiceMailTransfer, StringId::kTransferToVoiceMail, "F7"},
+                        {DialerId::kDnd, StringId::kDoNotDisturb, "F8"},
+                        {DialerId::kDialPad, StringId::kDialPad, "F9"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
         QAccessibleInterface* button = Reader(&DialerButton(row.id));
@@ -1429,7 +1429,7 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
     Press(Qt::Key_Menu);
     ASSERT_TRUE(ProcessUntil([&] { return looked; }));
     ASSERT_GE(texts.size(), 3u);
-    EXPECT_EQ(texts[2], Text(4700));
+    EXPECT_EQ(texts[2], Text(StringId::kSendMessageMenu));
     // The card's own action shows the key that does it from the card.
     EXPECT_EQ(actionKey, KeyOf(ConsoleKey::kCardAction));
     // Drawn beside the entry by the name the key list gives it, in the operator's language; a
@@ -1504,7 +1504,7 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuOpenedByKeyIsAMenuAReaderFindsNamedForT
     EXPECT_FALSE(menuName.isEmpty());
     EXPECT_EQ(menuName, Reader(card)->text(QAccessible::Name));
     EXPECT_GE(menuIndex, 0) << "a reader finds the menu in no window";
-    EXPECT_EQ(chosen, Text(2101));
+    EXPECT_EQ(chosen, Text(StringId::kCall));
 }
 
 // A park orbit holding two calls: Enter takes the one that has waited longest, as a double-click
@@ -1555,12 +1555,12 @@ TEST_P(OperatorKeysInLanguage, TabReachesTheHistorysFiltersAndSpaceChoosesOne) {
     ASSERT_EQ(QApplication::focusWidget(), &calls) << FocusName();
     struct Step {
         const char* button;
-        uint32_t name;
+        StringId name;
     };
-    const Step steps[] = {{"incomingButton", 2112},
-                          {"outgoingButton", 2113},
-                          {"missedButton", 2114},
-                          {"allButton", 2115}};
+    const Step steps[] = {{"incomingButton", StringId::kIncomingCallsTip},
+                          {"outgoingButton", StringId::kOutgoingCallsTip},
+                          {"missedButton", StringId::kMissedCallsTip},
+                          {"allButton", StringId::kAllCallsTip}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.button);
         Press(Qt::Key_Tab);
@@ -1609,7 +1609,8 @@ TEST_P(OperatorKeysInLanguage, TheLastMessageKeyOpensItsConversationToAnswerIt) 
 
     // Nothing came yet: the key says so, the keyboard where a new message begins.
     Press(Qt::Key_M, Qt::ControlModifier);
-    EXPECT_TRUE(ProcessUntil([&] { return heard(Text(5802)); })) << "nothing was said";
+    EXPECT_TRUE(ProcessUntil([&] { return heard(Text(StringId::kNoneArrived)); }))
+        << "nothing was said";
     EXPECT_EQ(QApplication::focusWidget(), address->Inner()) << FocusName();
     Dialer().setFocus();
 
@@ -1631,7 +1632,8 @@ TEST_P(OperatorKeysInLanguage, TheLastMessageKeyOpensItsConversationToAnswerIt) 
         << FocusName();
     EXPECT_EQ(address->Text().toStdString(), "202");
     EXPECT_TRUE(Reader(message->Inner())->state().focused);
-    const QString readOut = QString::fromStdString(strings::Load(5801, {"202", "are you there"}));
+    const QString readOut =
+        QString::fromStdString(strings::Load(StringId::kMessageFrom, {"202", "are you there"}));
     EXPECT_TRUE(ProcessUntil([&] { return heard(readOut); })) << readOut.toStdString();
     CFilteredMsgHistoryList& party = *Messenger().PartyList();
     EXPECT_TRUE(ProcessUntil([&] {
@@ -1643,7 +1645,7 @@ TEST_P(OperatorKeysInLanguage, TheLastMessageKeyOpensItsConversationToAnswerIt) 
     QTest::keyClicks(message->Inner(), "yes");
     Press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), send) << FocusName();
-    EXPECT_EQ(Reader(send)->text(QAccessible::Name), Text(2110));
+    EXPECT_EQ(Reader(send)->text(QAccessible::Name), Text(StringId::kSendMessageTip));
 
     // Return on the conversation's message: the keyboard is back in the answer.
     party.setFocus(Qt::TabFocusReason);
@@ -1680,7 +1682,8 @@ TEST_P(OperatorKeysInLanguage, FourOpenPanesKeepTheMessengerClosedAndSayWhy) {
     Frame().activateWindow();
     ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
     SpokenNotices notices;
-    const QString why = QString::fromStdString(strings::Load(4429, {Text(378).toStdString()}));
+    const QString why = QString::fromStdString(
+        strings::Load(StringId::kPanesFull, {Text(StringId::kSendImHover).toStdString()}));
     const auto heard = [&] {
         return std::find(notices.said.begin(), notices.said.end(), why) != notices.said.end();
     };
@@ -1725,7 +1728,8 @@ TEST_P(OperatorKeysInLanguage, FourOpenPanesKeepTheMessengerClosedAndSayWhy) {
     Dialer().setFocus();
     Press(Qt::Key_M, Qt::ControlModifier);
     const QString whyAndMessage =
-        why + " " + QString::fromStdString(strings::Load(5801, {"201", "are you there"}));
+        why + " " +
+        QString::fromStdString(strings::Load(StringId::kMessageFrom, {"201", "are you there"}));
     EXPECT_TRUE(ProcessUntil([&] {
         return std::find(notices.said.begin(), notices.said.end(), whyAndMessage) !=
                notices.said.end();
@@ -1902,19 +1906,21 @@ TEST_P(OperatorKeysInLanguage, TheStatusTextDialogSaysWhatOkDid) {
         WaitDocument({{"method", "updatecustomps"}}, since);
     ASSERT_TRUE(sent.has_value()) << "nothing went to the exchange";
     EXPECT_NE(sent->params.dump().find("Back at two"), std::string::npos) << sent->params.dump();
-    const QString told = QString::fromStdString(strings::Load(6500, {"Back at two"}));
+    const QString told =
+        QString::fromStdString(strings::Load(StringId::kStatusTextSent, {"Back at two"}));
     EXPECT_TRUE(ProcessUntil([&] { return heard(told); })) << told.toStdString();
 
     // OK on the text it opened with: nothing goes out, and the operator hears so.
     notices.said.clear();
     const int again = exchange.NextIndex();
     enter(std::nullopt);
-    const QString unchanged = QString::fromStdString(strings::Load(6503));
+    const QString unchanged = QString::fromStdString(strings::Load(StringId::kStatusTextUnchanged));
     EXPECT_TRUE(ProcessUntil([&] { return heard(unchanged); })) << unchanged.toStdString();
     EXPECT_FALSE(heard(told));
     EXPECT_TRUE(exchange.Documents({{"method", "updatecustomps"}}, again).empty());
-    for (uint32_t id : {6500u, 6501u, 6502u, 6503u}) {
-        EXPECT_TRUE(strings::Has(id, GetParam().id)) << id;
+    for (StringId id : {StringId::kStatusTextSent, StringId::kStatusTextOffline,
+                        StringId::kStatusTextCleared, StringId::kStatusTextUnchanged}) {
+        EXPECT_TRUE(strings::Has(id, GetParam().id)) << static_cast<uint32_t>(id);
     }
 }
 
@@ -1997,6 +2003,8 @@ TEST_P(OperatorKeysInLanguage, MonitoringIsToldWithTheExtensionOnce) {
     ReportCall("201", "204", 4);
     SpokenNotices spoken;
     const QString calling = QString::fromStdString(CallStatusText(CallStatus::Calling));
+    constexpr StringId kIntrusionWords[] = {StringId::kListenInStatus, StringId::kWhisperStatus,
+                                            StringId::kBargeInStatus};
     for (int kind = 1; kind <= 3; ++kind) {
         SCOPED_TRACE(kind);
         spoken.said.clear();
@@ -2007,8 +2015,7 @@ TEST_P(OperatorKeysInLanguage, MonitoringIsToldWithTheExtensionOnce) {
         MenuOfKey(Qt::Key_Menu, Qt::NoModifier, keys);
         const std::string code = "*9" + std::to_string(kind);
         ASSERT_TRUE(Reached("pbx:" + code + "201"));
-        const QString told =
-            Text(4834 + static_cast<uint32_t>(kind) - 1) + QStringLiteral(". Ext 201. 201");
+        const QString told = Text(kIntrusionWords[kind - 1]) + QStringLiteral(". Ext 201. 201");
         ASSERT_TRUE(ProcessUntil([&] {
             CallLock record(Frame().CallManager()->FindCallByGuiId(0));
             return record && record->state == LegState::Confirmed;
@@ -2062,13 +2069,13 @@ TEST_P(OperatorKeysInLanguage, AnInterceptChosenAfterTheCallWasAnsweredPlacesNoC
     });
     Press(Qt::Key_Menu);
     ASSERT_TRUE(ProcessUntil([&] { return chose && !told.isEmpty(); })) << told.toStdString();
-    EXPECT_EQ(offered, Resources::String(2183));
+    EXPECT_EQ(offered, Resources::String(StringId::kCardIntercept));
     // The colleague is talking: the words say the ringing call was answered, not that he is off
     // the telephone as his card shows him on it.
     const WatchedPhone& dan = *Phone("202");
     const QString who =
         QString::fromStdString(dan.displayName.empty() ? dan.number : dan.displayName);
-    EXPECT_EQ(told, Text(6757).replace("%s", who));
+    EXPECT_EQ(told, Text(StringId::kNothingToIntercept).replace("%s", who));
     EXPECT_TRUE(told.contains("202") || told.contains(who)) << told.toStdString();
     // The frame logs each request of a card as it routes it.
     const std::string log = Log();
@@ -2094,7 +2101,7 @@ TEST_P(OperatorKeysInLanguage, EveryKeyThatAsksForANumberPutsTheKeyboardInTheNum
         QAccessibleInterface* box = Reader(Box().Inner());
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->state().focused);
-        EXPECT_EQ(box->text(QAccessible::Name), Text(2180));
+        EXPECT_EQ(box->text(QAccessible::Name), Text(StringId::kAddressBoxName));
     };
     const auto onTheCard = [&] {
         Card("202")->setFocus(Qt::OtherFocusReason);
@@ -2125,8 +2132,9 @@ TEST_P(OperatorKeysInLanguage, EveryKeyThatAsksForANumberPutsTheKeyboardInTheNum
     onTheCard();
     notices.said.clear();
     Press(Qt::Key_F2);
-    inTheBox(Text(358));
-    EXPECT_TRUE(ProcessUntil([&] { return heard(Text(358)); })) << "the prompt was not said";
+    inTheBox(Text(StringId::kNumberPrompt));
+    EXPECT_TRUE(ProcessUntil([&] { return heard(Text(StringId::kNumberPrompt)); }))
+        << "the prompt was not said";
     int since = exchange.NextIndex();
     TypeDigits("201");
     EXPECT_EQ(Box().Text(), "201");
@@ -2136,8 +2144,9 @@ TEST_P(OperatorKeysInLanguage, EveryKeyThatAsksForANumberPutsTheKeyboardInTheNum
     EXPECT_FALSE(placedTo("tel:202", since)) << "the card's colleague was called";
 
     // The transfer key and the voice mail transfer key, pressed on a card, ask in the box too.
-    for (const auto& [key, prompt] : {std::pair{Qt::Key_F4, 6310}, std::pair{Qt::Key_F7, 6756}}) {
-        SCOPED_TRACE(prompt);
+    for (const auto& [key, prompt] : {std::pair{Qt::Key_F4, StringId::kTransferPrompt},
+                                      std::pair{Qt::Key_F7, StringId::kVoiceMailTransferPrompt}}) {
+        SCOPED_TRACE(static_cast<uint32_t>(prompt));
         onTheCard();
         Press(key);
         inTheBox(Text(prompt));
@@ -2152,7 +2161,7 @@ TEST_P(OperatorKeysInLanguage, EveryKeyThatAsksForANumberPutsTheKeyboardInTheNum
     // The last number offered again, selected: typed digits replace it.
     onTheCard();
     Press(Qt::Key_F2);
-    inTheBox(Text(358));
+    inTheBox(Text(StringId::kNumberPrompt));
     EXPECT_EQ(Box().Text(), "201");
     EXPECT_EQ(Box().Inner()->textCursor().selectedText(), "201");
     since = exchange.NextIndex();
@@ -2165,7 +2174,7 @@ TEST_P(OperatorKeysInLanguage, EveryKeyThatAsksForANumberPutsTheKeyboardInTheNum
     // A call in progress: the call key opens a new slot for the next number, in the box.
     onTheCard();
     Press(Qt::Key_F2);
-    inTheBox(Text(358));
+    inTheBox(Text(StringId::kNumberPrompt));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OperatorKeysInLanguage,

@@ -89,7 +89,7 @@ protected:
         Press(Qt::Key_Return);
         const std::string leg = PlacedCall("tel:201");
         EXPECT_TRUE(ProcessUntil([&] {
-            return Status() == strings::Load(4828) &&
+            return Status() == strings::Load(StringId::kCallEstablishedStatus) &&
                    !DialerButton(DialerId::kVoiceMailTransfer).IsDisabled();
         })) << Status();
         return leg;
@@ -208,7 +208,7 @@ TEST_P(PhonePaneWords, F9ShowsTheDialPadAndTheKeysStayThePhonePanes) {
     Press(Qt::Key_F2);
     EXPECT_FALSE(PlacedCall("tel:201").empty()) << "F2 dialled nothing beside the pad";
     ASSERT_TRUE(ProcessUntil([&] {
-        return Status() == strings::Load(4828) &&
+        return Status() == strings::Load(StringId::kCallEstablishedStatus) &&
                !DialerButton(DialerId::kVoiceMailTransfer).IsDisabled();
     })) << Status();
     ASSERT_TRUE(PadShown());
@@ -227,7 +227,9 @@ TEST_P(PhonePaneWords, ALineLeftWithoutItsCallIsNamedWithTheCallsStillUp) {
     Press(Qt::Key_F7);
     ASSERT_TRUE(ProcessUntil([&] { return Status() == words.voiceMailPrompt; })) << Status();
     Press(Qt::Key_F2);
-    ASSERT_TRUE(ProcessUntil([&] { return Status() == strings::Load(4828); })) << Status();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return Status() == strings::Load(StringId::kCallEstablishedStatus);
+    })) << Status();
     Press(Qt::Key_F2);
     ASSERT_TRUE(ProcessUntil([&] {
         return Status() == words.prompt && Dialer().Core().GetActiveGuiID() == 1;
@@ -249,7 +251,8 @@ TEST_P(PhonePaneWords, ALineLeftWithoutItsCallIsNamedWithTheCallsStillUp) {
     Press(Qt::Key_Return);
     ASSERT_FALSE(PlacedCall("tel:202").empty());
     ASSERT_TRUE(ProcessUntil([&] {
-        return Status() == strings::Load(4828) && Dialer().Core().GetActiveGuiID() == 1;
+        return Status() == strings::Load(StringId::kCallEstablishedStatus) &&
+               Dialer().Core().GetActiveGuiID() == 1;
     })) << Status();
     hangUpTells(words.lineEnded);
 }
@@ -389,7 +392,7 @@ TEST_P(VoiceMailServiceWords, TheRequestIsToldOnce) {
                                                 {"params", json::array({"$id", 0, 0})}}})}};
     scenario["rules"].insert(scenario["rules"].begin(), trying);
     ASSERT_TRUE(RequestVoiceMail(scenario).has_value());
-    const std::string taken = strings::Load(4821);
+    const std::string taken = strings::Load(StringId::kRequestingServiceStatus);
     ASSERT_TRUE(ProcessUntil([&] { return Status() == taken; })) << Status();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

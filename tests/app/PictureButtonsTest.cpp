@@ -33,17 +33,28 @@ TEST_P(PictureButtons, EveryButtonNamesItsActionInTheConsolesLanguage) {
 
     // The buttons of the phone, messenger, contacts and history panes, by object name, and the
     // text each shows; the connection button names the link's state.
-    const std::map<QString, uint32_t> expected = {
-        {"dialerButton1042", 2101}, {"dialerButton1043", 2102}, {"dialerButton1053", 2103},
-        {"dialerButton1054", 2104}, {"dialerButton1044", 2105}, {"dialerButton1056", 2106},
-        {"dialerButton1050", 2107}, {"dialerButton1102", 2108}, {"messengerDialPad", 2107},
-        {"messengerSend", 2110},    {"searchButton", 2111},     {"incomingButton", 2112},
-        {"outgoingButton", 2113},   {"missedButton", 2114},     {"allButton", 2115},
+    const std::map<QString, StringId> expected = {
+        {"dialerButton1042", StringId::kCall},
+        {"dialerButton1043", StringId::kHangUp},
+        {"dialerButton1053", StringId::kParkCall},
+        {"dialerButton1054", StringId::kTransferCall},
+        {"dialerButton1044", StringId::kTransferToVoiceMail},
+        {"dialerButton1056", StringId::kDoNotDisturb},
+        {"dialerButton1050", StringId::kDialPad},
+        {"dialerButton1102", StringId::kConnected},
+        {"messengerDialPad", StringId::kDialPad},
+        {"messengerSend", StringId::kSendMessageTip},
+        {"searchButton", StringId::kSearchTip},
+        {"incomingButton", StringId::kIncomingCallsTip},
+        {"outgoingButton", StringId::kOutgoingCallsTip},
+        {"missedButton", StringId::kMissedCallsTip},
+        {"allButton", StringId::kAllCallsTip},
     };
     CHalyxButton* connection = Frame().findChild<CHalyxButton*>("dialerButton1102");
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(ProcessUntil([&] {
-        return connection->Text() == QString::fromStdString(strings::Load(2108, language.id));
+        return connection->Text() ==
+               QString::fromStdString(strings::Load(StringId::kConnected, language.id));
     })) << connection->Text().toStdString();
 
     const QList<CHalyxButton*> buttons = Frame().findChildren<CHalyxButton*>();

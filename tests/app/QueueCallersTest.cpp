@@ -193,8 +193,8 @@ TEST_P(QueueCallersInLanguage, ThePopUpsTitlesAreInTheOperatorsLanguage) {
         texts.push_back(text.toStdString());
     }
     ASSERT_GE(texts.size(), 2u);
-    EXPECT_EQ(texts[0], Resources::String(6715).toStdString());
-    EXPECT_EQ(texts[1], Resources::String(6716).toStdString());
+    EXPECT_EQ(texts[0], Resources::String(StringId::kCallerTitle).toStdString());
+    EXPECT_EQ(texts[1], Resources::String(StringId::kDurationTitle).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, QueueCallersInLanguage,

@@ -76,7 +76,8 @@ TEST_P(ReceivedServiceCodes, ACallBackFromTheHistoryRunsNoServiceAndSaysWhich) {
     const int since = exchange.NextIndex();
     QTest::keyClick(&calls, Qt::Key_Return);
     const QString notice =
-        OwnText(4196, {ShownNumber(row.number), ShownOneLine(std::string_view(row.service))})
+        OwnText(StringId::kNotCalledOwnServiceCode,
+                {ShownNumber(row.number), ShownOneLine(std::string_view(row.service))})
             .Text();
     CLabel& status = *Dialer().findChild<CLabel*>("dialerStatus");
     ASSERT_TRUE(ProcessUntil([&] { return status.Text() == notice; }))

@@ -207,7 +207,8 @@ TEST_P(ShownNumbers, ACallBackDialsWhatTheHistoryShows) {
     QTest::keyClick(&calls, Qt::Key_Return);
     if (row.dialled == nullptr) {
         // Refused, and the operator told why, naming the number as it shows.
-        const QString notice = OwnText(4189, {ShownNumber(NumberOf(row.party), 256)}).Text();
+        const QString notice =
+            OwnText(StringId::kNotCalledUndialable, {ShownNumber(NumberOf(row.party), 256)}).Text();
         CLabel& status = DialerLabel("dialerStatus");
         ASSERT_TRUE(ProcessUntil([&] { return status.Text() == notice; }))
             << status.Text().toStdString();

@@ -203,7 +203,7 @@ protected:
             if (menu == nullptr) {
                 return;
             }
-            const QString panes = QString::fromStdString(strings::Load(4112));
+            const QString panes = QString::fromStdString(strings::Load(StringId::kPanes));
             for (qsizetype i = 0;
                  i < menu->actions().size() &&
                  (menu->activeAction() == nullptr || menu->activeAction()->text() != panes);
@@ -700,7 +700,9 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         // The first page's list is heard whole as the wizard opens: the directory's settings
         // among what it leads through.
         std::vector<QString> overview;
-        for (uint32_t line : {2718u, 2719u, 2720u, 2721u, 2722u}) {
+        for (StringId line : {StringId::kWizardGuides, StringId::kExternalConnectionItem,
+                              StringId::kWatchedExtensionItem, StringId::kLdapSettingsItem,
+                              StringId::kRoutingRulesItem}) {
             overview.push_back(Resources::String(line));
         }
         EXPECT_TRUE(SpeaksWithin(overview)) << SpokenList();
@@ -733,7 +735,7 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         // The extensions page says what to do first in its line, which a reader reads with the
         // page the keyboard enters: once, no notice says it again.
         QCoreApplication::processEvents();
-        const QString instruction = Resources::String(2735);
+        const QString instruction = Resources::String(StringId::kDownloadExtensionsPrompt);
         std::vector<QString> entering = Spoken();
         for (const QString& read : DialogReading(*sheet.GetActivePage())) {
             entering.push_back(read);
@@ -826,8 +828,9 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
             if (!spoken.contains(summary[1])) {
                 continue;
             }
-            const QString directory = Resources::String(2721) + ". ";
-            EXPECT_TRUE(spoken.contains(Resources::String(2719) + ". " + summary[1]))
+            const QString directory = Resources::String(StringId::kLdapSettingsItem) + ". ";
+            EXPECT_TRUE(spoken.contains(Resources::String(StringId::kExternalConnectionItem) +
+                                        ". " + summary[1]))
                 << spoken.toStdString();
             EXPECT_TRUE(spoken.contains(directory)) << spoken.toStdString();
             EXPECT_GT(spoken.lastIndexOf(summary[1].section(QLatin1Char(' '), 0, 0)),
@@ -1452,12 +1455,12 @@ TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
     ASSERT_EQ(Frame().CountOpenPanes(), 4);
     std::vector<MenuItemModel> panes;
     for (const MenuItemModel& item : Frame().FrameMenu(false)) {
-        if (item.text == QString::fromStdString(strings::Load(4112))) {
+        if (item.text == QString::fromStdString(strings::Load(StringId::kPanes))) {
             panes = item.submenu;
         }
     }
     ASSERT_FALSE(panes.empty()) << "no panes in the console's menu";
-    const QString contacts = QString::fromStdString(strings::Load(374));
+    const QString contacts = QString::fromStdString(strings::Load(StringId::kContactsHover));
     bool offered = false;
     for (const MenuItemModel& item : panes) {
         SCOPED_TRACE(item.text.toStdString());
@@ -1484,7 +1487,7 @@ TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             for (QAction* action : menu->actions()) {
                 if (action->menu() == nullptr ||
-                    action->text() != QString::fromStdString(strings::Load(4112))) {
+                    action->text() != QString::fromStdString(strings::Load(StringId::kPanes))) {
                     continue;
                 }
                 QAccessibleInterface* sub = QAccessible::queryAccessibleInterface(action->menu());
@@ -1520,11 +1523,11 @@ TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
 
     heard.clear();
     Frame().OnCommand(kCmdPaneFirst + kPaneContacts);
-    EXPECT_TRUE(
-        SpeaksWithin({QString::fromStdString(strings::Load(4429, {contacts.toStdString()}))}))
+    EXPECT_TRUE(SpeaksWithin(
+        {QString::fromStdString(strings::Load(StringId::kPanesFull, {contacts.toStdString()}))}))
         << SpokenList();
     EXPECT_EQ(Frame().CountOpenPanes(), 4);
-    EXPECT_TRUE(strings::Has(4429, GetParam().id));
+    EXPECT_TRUE(strings::Has(StringId::kPanesFull, GetParam().id));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SpokenPanesFull,

@@ -234,7 +234,7 @@ TEST_F(UnconfiguredConsole, AFileThatCannotBeOpenedIsToldAtTheStartAndNeverTaken
             auto* line = WatchView().findChild<QLabel*>("setUpNoticeLine");
             ASSERT_NE(line, nullptr);
             EXPECT_TRUE(line->isVisible());
-            EXPECT_EQ(line->text(), Resources::String(4547));
+            EXPECT_EQ(line->text(), Resources::String(StringId::kSettingsUnreadable));
         }
         if (!row.folder) {
             app->ExitInstance();

@@ -200,7 +200,8 @@ TEST_P(VoiceMailNoticeHeard, IsToldOnceAndNotReadAgainAsThePanesText) {
     ClickPlay(list, 7);
     ASSERT_TRUE(ProcessUntil([&] { return !Notice(VoiceMail()).isEmpty(); }));
     const QString notice = Notice(VoiceMail());
-    EXPECT_TRUE(notice.startsWith(QString::fromStdString(strings::Load(2116))))
+    EXPECT_TRUE(
+        notice.startsWith(QString::fromStdString(strings::Load(StringId::kVoiceMailNotPlayed))))
         << notice.toStdString();
     EXPECT_EQ(std::count(spoken.said.begin(), spoken.said.end(), notice), 1);
     // The keyboard leaves the pane and comes back, as around a question box.

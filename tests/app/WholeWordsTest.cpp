@@ -81,8 +81,11 @@ protected:
 // Each badge a card draws is the string table's, in the console's language, and drawn whole.
 TEST_P(WholeWordsInLanguage, ACardsBadgeIsInTheOperatorsLanguage) {
     Start();
-    const std::map<std::string, uint32_t> badges = {
-        {"202", 6710}, {"203", 6711}, {"204", 6712}, {"205", 6713}, {"206", 6714}};
+    const std::map<std::string, StringId> badges = {{"202", StringId::kAaCode},
+                                                    {"203", StringId::kParkCode},
+                                                    {"204", StringId::kPageCode},
+                                                    {"205", StringId::kConfCode},
+                                                    {"206", StringId::kAcdCode}};
     for (const auto& [number, id] : badges) {
         SCOPED_TRACE(number);
         CHalyxCard* card = Card(number);

@@ -276,7 +276,7 @@ TEST_F(VoiceMailPaneFixture, ANoticeTooLongForOneLineTakesMoreLinesAboveWhichThe
     strings::SetUiLanguage(strings::kFrench);
     pane.resize(290, 300);
     const QRect listAlone = pane.List()->geometry();
-    pane.OnVoiceMailNotPlayed(1, strings::Load(4490));
+    pane.OnVoiceMailNotPlayed(1, strings::Load(StringId::kNoOutput));
     auto* notice = pane.findChild<CLabel*>("voiceMailNotice");
     ASSERT_NE(notice, nullptr);
     ASSERT_TRUE(notice->isVisible());

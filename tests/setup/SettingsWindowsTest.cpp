@@ -822,7 +822,7 @@ TEST_P(WizardKeysTest, FieldsAreNamedTabEndsOnCancelAndEmptyValuesAreSaid) {
         auto* protocol = Find<QWidget>(ldap, "ldapProtocol");
         QAccessibleInterface* box = QAccessible::queryAccessibleInterface(protocol);
         EXPECT_EQ(box->text(QAccessible::Description), QString::fromUtf8(words.protocol));
-        EXPECT_EQ(box->text(QAccessible::Name), Resources::String(2749));
+        EXPECT_EQ(box->text(QAccessible::Name), Resources::String(StringId::kLdapVersion3));
         EXPECT_TRUE(box->relations(QAccessible::Label).isEmpty());
         {
             // A value chosen by key is heard: Orca speaks no name change of the box it is on.
@@ -835,8 +835,10 @@ TEST_P(WizardKeysTest, FieldsAreNamedTabEndsOnCancelAndEmptyValuesAreSaid) {
             });
             protocol->setFocus();
             QTest::keyClick(protocol, Qt::Key_Up);
-            EXPECT_EQ(box->text(QAccessible::Name), Resources::String(2748));
-            EXPECT_NE(std::find(shown.begin(), shown.end(), Resources::String(2748)), shown.end())
+            EXPECT_EQ(box->text(QAccessible::Name), Resources::String(StringId::kLdapVersion2));
+            EXPECT_NE(
+                std::find(shown.begin(), shown.end(), Resources::String(StringId::kLdapVersion2)),
+                shown.end())
                 << "the new value was not told";
             accessible_events::SetListener(std::move(previous));
             QTest::keyClick(protocol, Qt::Key_Down);

@@ -150,7 +150,8 @@ TEST_F(WizardInput, CancelAsksBeforeItDropsWhatWasEntered) {
         Key(Qt::Key_Escape);
         EXPECT_EQ(catcher_.questions.size(), row.typed != nullptr ? 1u : 0u);
         if (!catcher_.questions.empty()) {
-            EXPECT_EQ(catcher_.questions[0], Resources::String(2402).toStdString());
+            EXPECT_EQ(catcher_.questions[0],
+                      Resources::String(StringId::kDiscardQuestion).toStdString());
         }
         EXPECT_EQ(sheet_->isVisible(), !row.closes);
         if (!row.closes) {

@@ -187,9 +187,13 @@ TEST_F(Router, RequestsReachTheirReceiverOnlyWhenConnectedAndTheDialerReady) {
     auto borrow = [](MessageCode code, uint64_t w, auto& payload) {
         return Message(code, w, 0, Payload(), Payload::Borrow(payload));
     };
+    // The make-call and park-or-pickup requests carry the number's mode.
+    auto request = [&borrow](MessageCode code, NumberMode mode, WatchedPhone& phone) {
+        return borrow(code, static_cast<uint64_t>(mode), phone);
+    };
     const Row rows[] = {
         {"make call",
-         [&] { return borrow(WM_MF_MAKE_CALL, 1, idle); },
+         [&] { return request(WM_MF_MAKE_CALL, NumberMode::kCall, idle); },
          true,
          true,
          0,
@@ -197,7 +201,7 @@ TEST_F(Router, RequestsReachTheirReceiverOnlyWhenConnectedAndTheDialerReady) {
          {"number 201 'Ann' 1", "make 0"},
          {}},
         {"make call mode 2 dials the number as it stands",
-         [&] { return borrow(WM_MF_MAKE_CALL, 2, idle); },
+         [&] { return request(WM_MF_MAKE_CALL, NumberMode::kDialAsIs, idle); },
          true,
          true,
          0,
@@ -205,7 +209,7 @@ TEST_F(Router, RequestsReachTheirReceiverOnlyWhenConnectedAndTheDialerReady) {
          {"number 201 'Ann' 2", "call entered"},
          {}},
         {"make call while connecting",
-         [&] { return borrow(WM_MF_MAKE_CALL, 9, idle); },
+         [&] { return request(WM_MF_MAKE_CALL, NumberMode::kOperatorCall, idle); },
          false,
          true,
          0,
@@ -213,7 +217,7 @@ TEST_F(Router, RequestsReachTheirReceiverOnlyWhenConnectedAndTheDialerReady) {
          {},
          {}},
         {"make call, dialer not ready",
-         [&] { return borrow(WM_MF_MAKE_CALL, 9, idle); },
+         [&] { return request(WM_MF_MAKE_CALL, NumberMode::kOperatorCall, idle); },
          true,
          false,
          0,
@@ -237,7 +241,7 @@ TEST_F(Router, RequestsReachTheirReceiverOnlyWhenConnectedAndTheDialerReady) {
          {},
          {}},
         {"park on an idle extension",
-         [&] { return borrow(WM_MF_PARK_OR_PICKUP, 1, idle); },
+         [&] { return request(WM_MF_PARK_OR_PICKUP, NumberMode::kCall, idle); },
          true,
          true,
          0,
@@ -245,7 +249,7 @@ TEST_F(Router, RequestsReachTheirReceiverOnlyWhenConnectedAndTheDialerReady) {
          {},
          {}},
         {"pickup from a busy extension",
-         [&] { return borrow(WM_MF_PARK_OR_PICKUP, 1, busy); },
+         [&] { return request(WM_MF_PARK_OR_PICKUP, NumberMode::kCall, busy); },
          true,
          true,
          0,
@@ -253,7 +257,7 @@ TEST_F(Router, RequestsReachTheirReceiverOnlyWhenConnectedAndTheDialerReady) {
          {"number 202 'Ann' 1", "call entered"},
          {}},
         {"park, dialer not ready",
-         [&] { return borrow(WM_MF_PARK_OR_PICKUP, 1, idle); },
+         [&] { return request(WM_MF_PARK_OR_PICKUP, NumberMode::kCall, idle); },
          true,
          false,
          0,
