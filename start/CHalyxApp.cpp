@@ -677,9 +677,10 @@ void CHalyxApp::RunOffTheGuiThread(const std::function<void()>& work) {
         if (!startUp_ && !endDuringStart_ && setup_.createFrame) {
             WriteLog(
                 "[MAIN] The profile's disk is slow to answer: the start shows its own window\n");
-            startUp_ = std::make_unique<StartUpWindow>(
-                QString::fromStdString(productTitle_),
-                QString::fromStdString(strings::Load(StringId::kOpeningProfile, {ProfileFolder()})));
+            startUp_ =
+                std::make_unique<StartUpWindow>(QString::fromStdString(productTitle_),
+                                                QString::fromStdString(strings::Load(
+                                                    StringId::kOpeningProfile, {ProfileFolder()})));
             startUp_->ShowNow();
         }
     });
