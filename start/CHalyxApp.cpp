@@ -175,6 +175,42 @@ bool CHalyxApp::KeyringAsks() const {
            ProfileKeyStore::KeyringWouldAsk();
 }
 
+bool CHalyxApp::TakeProfileMarker() {
+    // One profile, one console: the marker lives in the profile's folder, so that a console of
+    // another login session, or of another machine that shares the home folder, finds it too. It
+    // is held on the folder itself, which a copy of the profile (its marker file with it) cannot
+    // replace under a running console. The folders and the marker are made where the GUI thread
+    // does not wait for their disk.
+    std::unique_ptr<InstanceLock> marker;
+    InstanceLock::Result taken = InstanceLock::Result::Unusable;
+    RunOffTheGuiThread([&] {
+        InitFolders();
+        marker = std::make_unique<InstanceLock>(
+            InstanceLock::PathFor(ProfileFolder(), kInstanceMarker), InstanceLock::Holds::Folder);
+        taken = marker->Acquire();
+        if (taken == InstanceLock::Result::Taken) {
+            // A note an ended console left behind must not send a second start elsewhere.
+            marker->WriteNote("");
+        }
+    });
+    switch (taken) {
+        case InstanceLock::Result::Taken:
+            break;
+        case InstanceLock::Result::HeldElsewhere:
+            return EndAsSecondConsole(marker->Path());
+        case InstanceLock::Result::Unusable: {
+            // No log exists yet: the reason goes to standard error as well.
+            const std::string text =
+                "Can't use the profile folder " + ProfileFolder() + ": " + marker->Error();
+            std::fprintf(stderr, "halyx: %s\n", text.c_str());
+            ShowMessage(text);
+            return EndEarly(kExitProfileUnusable);
+        }
+    }
+    instanceMarker_ = std::move(marker);
+    return true;
+}
+
 bool CHalyxApp::InitInstance() {
     startBegan_ = std::chrono::steady_clock::now();
     language_ = StartUpRules::SelectLanguage(StartUpRules::LocaleIdOf(setup_.localeName));
@@ -195,40 +231,8 @@ bool CHalyxApp::InitInstance() {
         ShowMessage(text);
         return EndEarly(kExitProfileUnusable);
     }
-    // One profile, one console: the marker lives in the profile's folder, so that a console of
-    // another login session, or of another machine that shares the home folder, finds it too. It
-    // is held on the folder itself, which a copy of the profile (its marker file with it) cannot
-    // replace under a running console. The folders and the marker are made where the GUI thread
-    // does not wait for their disk.
-    {
-        std::unique_ptr<InstanceLock> marker;
-        InstanceLock::Result taken = InstanceLock::Result::Unusable;
-        RunOffTheGuiThread([&] {
-            InitFolders();
-            marker = std::make_unique<InstanceLock>(
-                InstanceLock::PathFor(ProfileFolder(), kInstanceMarker),
-                InstanceLock::Holds::Folder);
-            taken = marker->Acquire();
-            if (taken == InstanceLock::Result::Taken) {
-                // A note an ended console left behind must not send a second start elsewhere.
-                marker->WriteNote("");
-            }
-        });
-        switch (taken) {
-            case InstanceLock::Result::Taken:
-                break;
-            case InstanceLock::Result::HeldElsewhere:
-                return EndAsSecondConsole(marker->Path());
-            case InstanceLock::Result::Unusable: {
-                // No log exists yet: the reason goes to standard error as well.
-                const std::string text =
-                    "Can't use the profile folder " + ProfileFolder() + ": " + marker->Error();
-                std::fprintf(stderr, "halyx: %s\n", text.c_str());
-                ShowMessage(text);
-                return EndEarly(kExitProfileUnusable);
-            }
-        }
-        instanceMarker_ = std::move(marker);
+    if (!TakeProfileMarker()) {
+        return false;
     }
 
     // The log's own thread makes its folder and file.

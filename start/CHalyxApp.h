@@ -202,6 +202,10 @@ private:
     void InitFolders();
     // The profiles' folder, without its trailing separator.
     std::string ProfileFolder() const;
+    // Makes the profile's folders and takes its marker, where the GUI thread does not wait for
+    // their disk; false when the start ends here (another console holds the profile, or its
+    // folder cannot be used).
+    bool TakeProfileMarker();
     // Start-up ends here with that exit code.
     bool EndEarly(int exitCode);
     // The profile is held by another console: this start hands its number over (or asks it to
