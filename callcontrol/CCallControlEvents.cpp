@@ -18,12 +18,12 @@
 #include "callcontrol/SplitCallEvent.h"
 #include "callcontrol/VoiceMailListEvent.h"
 #include "link/DisconnectCause.h"
-#include "protocol/ActiveCallInfo.h"
-#include "protocol/CdrInfo.h"
-#include "protocol/CdrStatistics.h"
-#include "protocol/MailInfo.h"
-#include "protocol/MsgContent.h"
-#include "protocol/VoiceMailInfo.h"
+#include "messages/calls/ActiveCallInfo.h"
+#include "messages/files/CdrInfo.h"
+#include "messages/files/CdrStatistics.h"
+#include "messages/files/MailInfo.h"
+#include "messages/files/VoiceMailInfo.h"
+#include "messages/im/MsgContent.h"
 
 void CCallControl::OnCallArrived(uint64_t id, const PartyInfo& from, const PartyInfo& to,
                                  uint64_t origCallId, const XmlRpcValue* /*ext*/,

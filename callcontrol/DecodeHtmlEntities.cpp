@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/Utf8Text.h"
-#include "protocol/XmlText.h"
+#include "xmlrpc/XmlText.h"
 
 namespace {
 

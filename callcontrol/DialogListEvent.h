@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "protocol/DialogInfo.h"
+#include "messages/subscription/DialogInfo.h"
 
 // The dialogs of one dialog notification, in the order the exchange sent them.
 struct DialogListEvent {

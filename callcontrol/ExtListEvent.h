@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "protocol/ExtListEntry.h"
+#include "messages/subscription/ExtListEntry.h"
 #include "watch/HUDExtension.h"
 
 // The exchange's extension list of one notification, in order.

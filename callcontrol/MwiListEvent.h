@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "protocol/MwiInfo.h"
+#include "messages/subscription/MwiInfo.h"
 
 // The message-waiting counts of one notification, in order.
 struct MwiListEvent {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "callcontrol/VoiceMailRow.h"
-#include "protocol/VoiceMailInfo.h"
+#include "messages/files/VoiceMailInfo.h"
 
 // The voice-mail messages of a mailbox, in the order the exchange listed them, and each made
 // into the row the voice-mail list shows (prepared[i] of messages[i]) where the list arrived, so

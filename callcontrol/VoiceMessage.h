@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "history/HistoryParty.h"
-#include "protocol/VoiceMailInfo.h"
+#include "messages/files/VoiceMailInfo.h"
 
 // One voice-mail message as the voice-mail pane, its list and its pop-up show it.
 struct VoiceMessage {

@@ -20,11 +20,11 @@
 #include "calls/LegStateMachine.h"
 #include "calls/VoiceMailPlayback.h"
 #include "calls/WatchListRegistration.h"
+#include "messages/subscription/DialogInfo.h"
 #include "platform/Clock.h"
 #include "platform/Message.h"
 #include "platform/MessageTarget.h"
 #include "platform/TargetHandle.h"
-#include "protocol/DialogInfo.h"
 #include "protocol/IRpcCallback.h"
 
 class CCallControl;

@@ -20,10 +20,10 @@
 #include "calls/DialerServices.h"
 #include "calls/EventRequests.h"
 #include "history/CHistoryManager.h"
+#include "messages/calls/ActiveCallInfo.h"
 #include "profile/HudConfig.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
-#include "protocol/ActiveCallInfo.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "calls/CallRequests.h"
 #include "calls/DialerServices.h"
 #include "calls/ShellServices.h"
+#include "messages/calls/ActiveCallInfo.h"
 #include "platform/Clock.h"
 #include "platform/StringTable.h"
 #include "profile/WinConfig.h"
-#include "protocol/ActiveCallInfo.h"
 
 namespace {
 

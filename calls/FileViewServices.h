@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "callcontrol/VoiceMailRow.h"
+#include "messages/files/VoiceMailInfo.h"
 #include "platform/Message.h"
-#include "protocol/VoiceMailInfo.h"
 
 // Posted by the voice-mail download worker to the main window: wParam the message id, lParam 0
 // when the download succeeded, 1 when it failed.

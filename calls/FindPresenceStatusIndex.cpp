@@ -1,7 +1,7 @@
 #include "calls/FindPresenceStatusIndex.h"
 
 #include "profile/PresenceStatusList.h"
-#include "protocol/AsciiCase.h"
+#include "xmlrpc/AsciiCase.h"
 
 int FindPresenceStatusIndex(const PresenceStatusList& list, const std::string& text) {
     for (size_t i = 0; i < list.statuses.size(); ++i) {

@@ -2,11 +2,11 @@
 
 #include "base/WriteLog.h"
 #include "callcontrol/DecodeHtmlEntities.h"
-#include "protocol/AsciiCase.h"
-#include "protocol/DialogInfo.h"
+#include "messages/subscription/DialogInfo.h"
 #include "watch/DialogProgress.h"
 #include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"
+#include "xmlrpc/AsciiCase.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "calls/WatchLines.h"
 #include "calls/WatchSubscriptions.h"
 #include "calls/WatchedPhoneEvents.h"
-#include "protocol/DialogInfo.h"
+#include "messages/subscription/DialogInfo.h"
 #include "watch/WatchExtension.h"
 
 class CallManagerState;

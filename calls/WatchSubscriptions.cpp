@@ -7,9 +7,9 @@
 #include "calls/CallManagerState.h"
 #include "calls/EventRequests.h"
 #include "calls/WatchLines.h"
-#include "protocol/AsciiCase.h"
 #include "watch/HudLine.h"
 #include "watch/WatchedPhone.h"
+#include "xmlrpc/AsciiCase.h"
 
 void WatchSubscriptions::Subscribe(WatchedPhone& phone, bool presence) {
     phone.dialogAnswered = 1;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/DialogInfo.h"
+#include "messages/subscription/DialogInfo.h"
 
 class CallManagerState;
 struct CustomStatusEvent;

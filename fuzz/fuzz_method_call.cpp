@@ -6,8 +6,8 @@
 #include <string>
 
 #include "RecordingCallback.h"
+#include "messages/ParseMethodCall.h"
 #include "protocol/FaultResponseMethod.h"
-#include "protocol/ParseMethodCall.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Documents reach the parser NUL-terminated, cut at the first NUL.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "RecordingCallback.h"
-#include "protocol/MethodFactory.h"
+#include "messages/MethodFactory.h"
 #include "protocol/MethodTable.h"
 #include "protocol/XmlRpcResponseMethod.h"
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "messages/calls/GetCallGUIDResponseMethod.h"
+#include "messages/files/GetFilesResponseMethod.h"
 #include "protocol/FaultResponseMethod.h"
-#include "protocol/GetCallGUIDResponseMethod.h"
-#include "protocol/GetFilesResponseMethod.h"
 #include "protocol/MethodTable.h"
 #include "protocol/ResultResponseMethod.h"
 #include "protocol/SizeResponseMethod.h"
-#include "protocol/XmlRpcValueInt.h"
+#include "xmlrpc/XmlRpcValueInt.h"
 
 bool IsRefusal(const XmlRpcResponseMethod& answer) {
     if (!answer.IsFault()) {

@@ -4,9 +4,9 @@
 
 #include "callcontrol/VoiceMessage.h"
 #include "lists/VoiceMailRows.h"
+#include "messages/files/VoiceMailInfo.h"
+#include "messages/subscription/MwiInfo.h"
 #include "protocol/IRpcCallback.h"
-#include "protocol/MwiInfo.h"
-#include "protocol/VoiceMailInfo.h"
 
 // The voice-mail pane's own copy of every message the exchange has listed for the operator's
 // mailbox, in arrival order, and how a newly received list changes the list's rows.

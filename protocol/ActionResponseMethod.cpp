@@ -1,9 +1,9 @@
 #include "protocol/ActionResponseMethod.h"
 
-#include "protocol/AsciiCase.h"
-#include "protocol/ParamReader.h"
-#include "protocol/XmlRpcValueArray.h"
-#include "protocol/XmlRpcValueString.h"
+#include "xmlrpc/AsciiCase.h"
+#include "xmlrpc/ParamReader.h"
+#include "xmlrpc/XmlRpcValueArray.h"
+#include "xmlrpc/XmlRpcValueString.h"
 
 bool ActionResponseMethod::toXml(std::string& out) const {
     if (!answer_) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "protocol/XmlRpcResponseMethod.h"
-#include "protocol/XmlRpcValueStruct.h"
+#include "xmlrpc/XmlRpcValueStruct.h"
 
 // The answer to an offered or originated call: a methodResponse with a struct first and the id
 // second. The struct carries "CallID" (string, the id when no second parameter follows),

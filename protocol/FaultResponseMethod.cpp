@@ -2,8 +2,8 @@
 
 #include "base/XMLNavigator.h"
 #include "protocol/IRpcCallback.h"
-#include "protocol/XmlRpcValueInt.h"
-#include "protocol/XmlRpcValueString.h"
+#include "xmlrpc/XmlRpcValueInt.h"
+#include "xmlrpc/XmlRpcValueString.h"
 
 FaultResponseMethod::FaultResponseMethod(int methodIndex)
     : XmlRpcResponseMethod(methodIndex, true) {}

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "protocol/XmlRpcResponseMethod.h"
-#include "protocol/XmlRpcValueStruct.h"
+#include "xmlrpc/XmlRpcValueStruct.h"
 
 // The error answer: a struct with "faultCode" (int) and "faultString" (string). A fault document
 // carries no id, so a received one has id 0.

@@ -1,7 +1,7 @@
 #include "protocol/IdAndTextRequestMethod.h"
 
-#include "protocol/ParamReader.h"
 #include "protocol/ValueSlot.h"
+#include "xmlrpc/ParamReader.h"
 
 bool IdAndTextRequestMethod::SetParams(uint64_t id, const std::string& text) {
     SetId(id);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "protocol/XmlRpcRequestMethod.h"
-#include "protocol/XmlRpcValueString.h"
+#include "xmlrpc/XmlRpcValueString.h"
 
 // Base of the requests whose parameters are the id and one text, both required ("parkcall",
 // "getcallslist"): one setter, writer and reader; each class adds its row and execute.

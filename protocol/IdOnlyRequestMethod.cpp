@@ -1,6 +1,6 @@
 #include "protocol/IdOnlyRequestMethod.h"
 
-#include "protocol/ParamReader.h"
+#include "xmlrpc/ParamReader.h"
 
 bool IdOnlyRequestMethod::toXml(std::string& out) const {
     if (!id_) {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "protocol/AsciiCase.h"
+#include "xmlrpc/AsciiCase.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "protocol/PartyInfo.h"
 
 #include "base/SIPAddress.h"
-#include "protocol/AsciiCase.h"
+#include "xmlrpc/AsciiCase.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "protocol/ValueResponseMethod.h"
-#include "protocol/XmlRpcValueBool.h"
+#include "xmlrpc/XmlRpcValueBool.h"
 
 // An answer with a boolean: whether the request succeeded.
 class ResultResponseMethod : public ValueResponseMethod<XmlRpcValueBool> {

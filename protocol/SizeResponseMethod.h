@@ -4,7 +4,7 @@
 
 #include "protocol/ValueResponseMethod.h"
 #include "protocol/WireLimits.h"
-#include "protocol/XmlRpcValueInt.h"
+#include "xmlrpc/XmlRpcValueInt.h"
 
 // An answer with a file's size in bytes (0: nothing to fetch). A negative size does not read as a
 // size answer. One above kMaxTransferSize reads as what it is, so that the caller can say why it

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "protocol/ParamReader.h"
 #include "protocol/XmlRpcResponseMethod.h"
+#include "xmlrpc/ParamReader.h"
 
 // An answer with one value: the id, then one value of type T, each in its own "param"; both are
 // required for writing and for reading (what follows them is not examined). The waiting requester

@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "base/XMLNavigator.h"
-#include "protocol/AsciiCase.h"
 #include "protocol/MethodTable.h"
 #include "protocol/XmlRpcRequestMethod.h"
 #include "protocol/XmlRpcResponseMethod.h"
-#include "protocol/XmlRpcTextSize.h"
+#include "xmlrpc/AsciiCase.h"
+#include "xmlrpc/XmlRpcTextSize.h"
 
 uint64_t IdFromString(std::string_view text) {
     size_t i = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/XmlRpcValueString.h"
+#include "xmlrpc/XmlRpcValueString.h"
 
 class IRpcCallback;
 class XmlRpcResponseMethod;

@@ -11,7 +11,7 @@ class XMLNavigator;
 // Base of every request and notification of the exchange link.
 //
 // How to add a message class (CloseCallMethod is the complete example; copy it):
-//  1. Header and source named after the class (protocol/FooMethod.h, .cpp), deriving from
+//  1. Header and source named after the class in its family's folder of messages/, deriving from
 //     XmlRpcRequestMethod (or IdOnlyRequestMethod when the id is its only parameter).
 //  2. Constructor: FooMethod() : XmlRpcRequestMethod(MethodIndex::Foo) {} - the row of the
 //     wire-name table (MethodTable.h). Every parameter starts absent.
@@ -30,7 +30,7 @@ class XMLNavigator;
 //     give a FaultResponseMethod (MakeFault()).
 //  8. execute: call the one IRpcCallback slot of the class with GetId() first, only when the
 //     values the slot needs are present; missing optional values become 0 or "".
-//  9. Registration: one line Add<FooMethod>() in the family's RegisterXxxMethods.cpp (the row
+//  9. Registration: one line Add<FooMethod>() in messages/RegisterXxxMethods.cpp (the row
 //     comes from FooMethod::kIndex, so declare static constexpr int kIndex = MethodIndex::Foo).
 // 10. Tests in tests/protocol/FooMethodsTest.cpp (one file per family): the exact written text,
 //     a read of that text, the read failures and the execute rows, using RecordingCallback.

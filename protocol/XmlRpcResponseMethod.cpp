@@ -1,6 +1,6 @@
 #include "protocol/XmlRpcResponseMethod.h"
 
-#include "protocol/ParamReader.h"
+#include "xmlrpc/ParamReader.h"
 
 XmlRpcResponseMethod::XmlRpcResponseMethod(int methodIndex)
     : XmlRpcResponseMethod(methodIndex, false) {}

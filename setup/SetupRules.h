@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/ExtListEntry.h"
+#include "messages/subscription/ExtListEntry.h"
 
 class HudConfig;
 class WinConfig;

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/HexDigit.h"
-#include "protocol/AsciiCase.h"
+#include "xmlrpc/AsciiCase.h"
 
 namespace DialableNumber {
 

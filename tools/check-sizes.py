@@ -19,12 +19,12 @@ from libclang's lexer (tools/cpptokens.py), so braces in strings, raw strings, c
 comments are never counted; preprocessor lines are left out.
 """
 import os
-import subprocess
 import sys
 from concurrent.futures import ProcessPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cpptokens import MISSING, cindex, closing, lex  # noqa: E402
+from treesources import tree_sources  # noqa: E402
 
 MAX_SOURCE_LINES = 1000
 MAX_FUNCTION_LINES = 120
@@ -182,24 +182,7 @@ def check_source(root, path):
 
 def product_sources(root):
     """The product's C++ sources below `root`, relative to it."""
-    listed = None
-    try:
-        top = subprocess.run(["git", "-C", root, "rev-parse", "--show-toplevel"],
-                             capture_output=True, text=True, check=True).stdout.strip()
-        if os.path.realpath(top) == os.path.realpath(root):
-            listed = subprocess.run(
-                ["git", "-C", root, "ls-files", "--cached", "--others", "--exclude-standard"],
-                capture_output=True, text=True, check=True).stdout.split("\n")
-    except (OSError, subprocess.CalledProcessError):
-        pass
-    if listed is None:
-        listed = []
-        for folder, dirs, files in os.walk(root):
-            dirs[:] = [d for d in dirs if not d.startswith(".")]
-            listed += [os.path.relpath(os.path.join(folder, f), root) for f in files]
-    return sorted(p for p in listed
-                  if p.endswith(EXTENSIONS) and p.split("/")[0] not in NOT_PRODUCT
-                  and os.path.isfile(os.path.join(root, p)))
+    return tree_sources(root, EXTENSIONS, NOT_PRODUCT)
 
 
 def main(argv):

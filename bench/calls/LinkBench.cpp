@@ -29,7 +29,7 @@
 #include "bench/support/BenchGoals.h"
 #include "link/ExtCCManager.h"
 #include "link/FindDocumentEnd.h"
-#include "protocol/ParseMethodCall.h"
+#include "messages/ParseMethodCall.h"
 #include "protocol/XmlRpcResponseMethod.h"
 
 namespace {

@@ -21,10 +21,10 @@
 #include "callcontrol/ImEvent.h"
 #include "callcontrol/MwiListEvent.h"
 #include "callcontrol/PresenceEvent.h"
+#include "messages/calls/ActiveCallInfo.h"
+#include "messages/files/MailInfo.h"
 #include "platform/ManualClock.h"
 #include "platform/MessageLoop.h"
-#include "protocol/ActiveCallInfo.h"
-#include "protocol/MailInfo.h"
 #include "support/TestExchange.h"
 
 namespace call_control_link_test {

@@ -17,11 +17,11 @@
 #include "calls/CCallManager.h"
 #include "calls/CallTable.h"
 #include "calls/EventRequests.h"
+#include "messages/calls/ActiveCallInfo.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
 #include "platform/MessageTarget.h"
 #include "profile/WinConfig.h"
-#include "protocol/ActiveCallInfo.h"
 
 namespace {
 

@@ -25,12 +25,12 @@
 #include "link/ExtCCManager.h"
 #include "link/IExtCCOwner.h"
 #include "link/RequestWaiter.h"
-#include "protocol/ExtListEntry.h"
-#include "protocol/MethodFactory.h"
+#include "messages/MethodFactory.h"
+#include "messages/subscription/ExtListEntry.h"
 #include "protocol/XmlRpcRequestMethod.h"
-#include "protocol/XmlRpcValueInt.h"
-#include "protocol/XmlRpcValueString.h"
 #include "tests/support/RefusingPort.h"
+#include "xmlrpc/XmlRpcValueInt.h"
+#include "xmlrpc/XmlRpcValueString.h"
 
 namespace calls_test {
 

@@ -2,8 +2,8 @@
 
 #include "calls/FindPresenceStatusIndex.h"
 #include "calls/WatchEvents.h"
+#include "messages/subscription/DialogInfo.h"
 #include "profile/PresenceStatusList.h"
-#include "protocol/DialogInfo.h"
 #include "watch/WatchedPhone.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "DialerCoreFixture.h"
+#include "messages/subscription/DialogInfo.h"
+#include "messages/subscription/MwiInfo.h"
 #include "platform/StringTable.h"
-#include "protocol/DialogInfo.h"
-#include "protocol/MwiInfo.h"
 
 namespace {
 

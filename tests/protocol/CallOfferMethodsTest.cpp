@@ -6,14 +6,14 @@
 
 #include "MessageCaseUtil.h"
 #include "MessageDocs.h"
-#include "protocol/CallArrivedMethod.h"
-#include "protocol/CallArrivedResponseMethod.h"
+#include "messages/calls/CallArrivedMethod.h"
+#include "messages/calls/CallArrivedResponseMethod.h"
+#include "messages/calls/IncomingCallHandlingMethod.h"
 #include "protocol/FaultResponseMethod.h"
-#include "protocol/IncomingCallHandlingMethod.h"
 #include "protocol/RedirectTargets.h"
-#include "protocol/XmlRpcValueArray.h"
-#include "protocol/XmlRpcValueBool.h"
-#include "protocol/XmlRpcValueString.h"
+#include "xmlrpc/XmlRpcValueArray.h"
+#include "xmlrpc/XmlRpcValueBool.h"
+#include "xmlrpc/XmlRpcValueString.h"
 
 namespace call_offer_methods_test {
 

@@ -10,7 +10,7 @@
 #include "DialogListReadings.h"
 #include "MessageCaseUtil.h"
 #include "RecordCapture.h"
-#include "protocol/DialogArrivedMethod.h"
+#include "messages/subscription/DialogArrivedMethod.h"
 
 namespace dialog_list_reading_test {
 

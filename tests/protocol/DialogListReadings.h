@@ -11,10 +11,10 @@
 #include "RecordCapture.h"
 #include "base/XMLException.h"
 #include "base/XMLNavigator.h"
-#include "protocol/DialogArrivedMethod.h"
+#include "messages/ParseMethodCall.h"
+#include "messages/subscription/DialogArrivedMethod.h"
 #include "protocol/MethodTable.h"
-#include "protocol/ParseMethodCall.h"
-#include "protocol/XmlRpcValueArray.h"
+#include "xmlrpc/XmlRpcValueArray.h"
 
 namespace dialoglist {
 

@@ -6,15 +6,15 @@
 
 #include "MessageDocs.h"
 #include "ProtocolTestUtil.h"
-#include "protocol/CallEstablishedMethod.h"
-#include "protocol/CheckActiveCallsMethod.h"
-#include "protocol/MissingCallsListArrivedMethod.h"
-#include "protocol/NotifyCallEstablishmentMethod.h"
-#include "protocol/RecordingCallClosedMethod.h"
-#include "protocol/RecordingCallStartedMethod.h"
-#include "protocol/RecordingStartedMethod.h"
-#include "protocol/RecordingStoppedMethod.h"
-#include "protocol/StartRecordingMethod.h"
+#include "messages/establishment/CallEstablishedMethod.h"
+#include "messages/establishment/CheckActiveCallsMethod.h"
+#include "messages/establishment/MissingCallsListArrivedMethod.h"
+#include "messages/establishment/NotifyCallEstablishmentMethod.h"
+#include "messages/establishment/RecordingCallClosedMethod.h"
+#include "messages/establishment/RecordingCallStartedMethod.h"
+#include "messages/establishment/RecordingStartedMethod.h"
+#include "messages/establishment/RecordingStoppedMethod.h"
+#include "messages/establishment/StartRecordingMethod.h"
 
 namespace establishment_methods_test {
 

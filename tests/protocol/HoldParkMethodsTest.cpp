@@ -6,14 +6,14 @@
 #include "MessageCaseUtil.h"
 #include "ProtocolTestUtil.h"
 #include "RecordCapture.h"
-#include "protocol/CallIsSplitMethod.h"
-#include "protocol/CallsListArrivedMethod.h"
-#include "protocol/GetActiveCallsMethod.h"
-#include "protocol/HoldCallMethod.h"
-#include "protocol/OnCallHeldMethod.h"
-#include "protocol/OnCallParkedMethod.h"
-#include "protocol/ParkCallMethod.h"
-#include "protocol/SplitCallMethod.h"
+#include "messages/calls/CallIsSplitMethod.h"
+#include "messages/calls/CallsListArrivedMethod.h"
+#include "messages/calls/GetActiveCallsMethod.h"
+#include "messages/calls/HoldCallMethod.h"
+#include "messages/calls/OnCallHeldMethod.h"
+#include "messages/calls/OnCallParkedMethod.h"
+#include "messages/calls/ParkCallMethod.h"
+#include "messages/calls/SplitCallMethod.h"
 
 namespace hold_park_methods_test {
 

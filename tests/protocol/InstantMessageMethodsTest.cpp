@@ -6,12 +6,12 @@
 #include "MessageCaseUtil.h"
 #include "ProtocolTestUtil.h"
 #include "RecordCapture.h"
-#include "protocol/IMArrivedMethod.h"
-#include "protocol/IncomingIMHandlingMethod.h"
-#include "protocol/ResponseIMMethod.h"
-#include "protocol/SendIMMethod.h"
-#include "protocol/UpdateCustomOnlineStatusMethod.h"
-#include "protocol/UpdateOnlineStatusMethod.h"
+#include "messages/im/IMArrivedMethod.h"
+#include "messages/im/IncomingIMHandlingMethod.h"
+#include "messages/im/ResponseIMMethod.h"
+#include "messages/im/SendIMMethod.h"
+#include "messages/im/UpdateCustomOnlineStatusMethod.h"
+#include "messages/im/UpdateOnlineStatusMethod.h"
 
 namespace instant_message_methods_test {
 

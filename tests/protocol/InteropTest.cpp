@@ -11,19 +11,19 @@
 #include <vector>
 
 #include "RecordingCallback.h"
-#include "protocol/CloseCallMethod.h"
+#include "messages/ParseMethodCall.h"
+#include "messages/calls/CloseCallMethod.h"
 #include "protocol/FaultResponseMethod.h"
 #include "protocol/MethodTable.h"
-#include "protocol/ParamReader.h"
-#include "protocol/ParseMethodCall.h"
-#include "protocol/XmlRpcValueArray.h"
-#include "protocol/XmlRpcValueBase64.h"
-#include "protocol/XmlRpcValueBool.h"
-#include "protocol/XmlRpcValueDateTime.h"
-#include "protocol/XmlRpcValueDouble.h"
-#include "protocol/XmlRpcValueInt.h"
-#include "protocol/XmlRpcValueString.h"
-#include "protocol/XmlRpcValueStruct.h"
+#include "xmlrpc/ParamReader.h"
+#include "xmlrpc/XmlRpcValueArray.h"
+#include "xmlrpc/XmlRpcValueBase64.h"
+#include "xmlrpc/XmlRpcValueBool.h"
+#include "xmlrpc/XmlRpcValueDateTime.h"
+#include "xmlrpc/XmlRpcValueDouble.h"
+#include "xmlrpc/XmlRpcValueInt.h"
+#include "xmlrpc/XmlRpcValueString.h"
+#include "xmlrpc/XmlRpcValueStruct.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 
 #include "MessageDocs.h"
 #include "ProtocolTestUtil.h"
-#include "protocol/CDRArrivedMethod.h"
-#include "protocol/MailArrivedMethod.h"
+#include "messages/files/CDRArrivedMethod.h"
+#include "messages/files/MailArrivedMethod.h"
 
 namespace mail_methods_test {
 

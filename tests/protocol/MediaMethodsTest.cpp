@@ -4,8 +4,8 @@
 #include <string>
 
 #include "MessageCaseUtil.h"
-#include "protocol/DtmfDigitReceivedMethod.h"
-#include "protocol/PlayMessageMethod.h"
+#include "messages/media/DtmfDigitReceivedMethod.h"
+#include "messages/media/PlayMessageMethod.h"
 
 namespace media_methods_test {
 

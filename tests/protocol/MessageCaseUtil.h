@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "RecordingCallback.h"
+#include "messages/ParseMethodCall.h"
 #include "protocol/MethodTable.h"
-#include "protocol/ParseMethodCall.h"
 #include "protocol/PartyInfo.h"
 #include "protocol/XmlRpcRequestMethod.h"
 #include "protocol/XmlRpcResponseMethod.h"

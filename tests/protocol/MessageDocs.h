@@ -9,11 +9,11 @@
 
 #include "MessageCaseUtil.h"
 #include "RecordingCallback.h"
-#include "protocol/CdrInfo.h"
-#include "protocol/CdrStatistics.h"
+#include "messages/ParseMethodCall.h"
+#include "messages/files/CdrInfo.h"
+#include "messages/files/CdrStatistics.h"
+#include "messages/files/VoiceMailInfo.h"
 #include "protocol/MethodTable.h"
-#include "protocol/ParseMethodCall.h"
-#include "protocol/VoiceMailInfo.h"
 #include "protocol/XmlRpcRequestMethod.h"
 
 // Small builders for received documents, so a test row reads like the wire: the value builders of

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "protocol/CloseCallMethod.h"
-#include "protocol/MethodFactory.h"
+#include "messages/MethodFactory.h"
+#include "messages/calls/CloseCallMethod.h"
 #include "protocol/MethodTable.h"
 
 namespace {

@@ -4,14 +4,14 @@
 
 #include "ProtocolTestUtil.h"
 #include "RecordingCallback.h"
-#include "protocol/CloseCallMethod.h"
+#include "messages/ParseMethodCall.h"
+#include "messages/calls/CloseCallMethod.h"
 #include "protocol/FaultResponseMethod.h"
 #include "protocol/IdOnlyRequestMethod.h"
 #include "protocol/MethodTable.h"
-#include "protocol/ParseMethodCall.h"
 #include "protocol/XmlRpcResponseMethod.h"
-#include "protocol/XmlRpcValueInt.h"
-#include "protocol/XmlRpcValueString.h"
+#include "xmlrpc/XmlRpcValueInt.h"
+#include "xmlrpc/XmlRpcValueString.h"
 
 namespace {
 

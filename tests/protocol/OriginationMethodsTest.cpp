@@ -5,10 +5,10 @@
 
 #include "MessageCaseUtil.h"
 #include "MessageDocs.h"
-#include "protocol/CallOriginatedExMethod.h"
-#include "protocol/CallOriginatedExResponseMethod.h"
-#include "protocol/CallOriginatedMethod.h"
-#include "protocol/CallOriginatedResponseMethod.h"
+#include "messages/calls/CallOriginatedExMethod.h"
+#include "messages/calls/CallOriginatedExResponseMethod.h"
+#include "messages/calls/CallOriginatedMethod.h"
+#include "messages/calls/CallOriginatedResponseMethod.h"
 
 namespace origination_methods_test {
 

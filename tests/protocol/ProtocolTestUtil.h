@@ -6,7 +6,7 @@
 
 #include "base/XMLBuffer.h"
 #include "base/XMLNavigator.h"
-#include "protocol/XmlRpcValue.h"
+#include "xmlrpc/XmlRpcValue.h"
 
 // Lines joined with CR LF after each one.
 inline std::string Lines(std::initializer_list<const char*> lines) {

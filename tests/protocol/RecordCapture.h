@@ -4,11 +4,11 @@
 #include <string>
 
 #include "RecordingCallback.h"
-#include "protocol/ActiveCallInfo.h"
-#include "protocol/DialogInfo.h"
-#include "protocol/ExtListEntry.h"
-#include "protocol/MsgContent.h"
-#include "protocol/MwiInfo.h"
+#include "messages/calls/ActiveCallInfo.h"
+#include "messages/im/MsgContent.h"
+#include "messages/subscription/DialogInfo.h"
+#include "messages/subscription/ExtListEntry.h"
+#include "messages/subscription/MwiInfo.h"
 
 // A recording callback that writes the records and lists it receives in full, so a table row can
 // state exactly what arrived:

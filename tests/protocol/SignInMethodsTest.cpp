@@ -5,12 +5,12 @@
 
 #include "MessageCaseUtil.h"
 #include "RecordingCallback.h"
-#include "protocol/AuthenticateMethod.h"
-#include "protocol/AuthenticateResponseMethod.h"
+#include "messages/session/AuthenticateMethod.h"
+#include "messages/session/AuthenticateResponseMethod.h"
+#include "messages/session/GetExtensionMethod.h"
+#include "messages/session/GetExtensionResponseMethod.h"
+#include "messages/session/SAuthenticateMethod.h"
 #include "protocol/FaultResponseMethod.h"
-#include "protocol/GetExtensionMethod.h"
-#include "protocol/GetExtensionResponseMethod.h"
-#include "protocol/SAuthenticateMethod.h"
 
 namespace sign_in_methods_test {
 

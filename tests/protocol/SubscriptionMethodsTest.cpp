@@ -6,14 +6,14 @@
 #include "MessageCaseUtil.h"
 #include "ProtocolTestUtil.h"
 #include "RecordCapture.h"
-#include "protocol/DialogArrivedMethod.h"
-#include "protocol/ExtListArrivedMethod.h"
-#include "protocol/MWIListArrivedMethod.h"
-#include "protocol/PresenceArrivedMethod.h"
-#include "protocol/PresenceListArrivedMethod.h"
-#include "protocol/SubscribeMethod.h"
-#include "protocol/SubscribeResponseMethod.h"
-#include "protocol/UnsubscribeMethod.h"
+#include "messages/subscription/DialogArrivedMethod.h"
+#include "messages/subscription/ExtListArrivedMethod.h"
+#include "messages/subscription/MWIListArrivedMethod.h"
+#include "messages/subscription/PresenceArrivedMethod.h"
+#include "messages/subscription/PresenceListArrivedMethod.h"
+#include "messages/subscription/SubscribeMethod.h"
+#include "messages/subscription/SubscribeResponseMethod.h"
+#include "messages/subscription/UnsubscribeMethod.h"
 
 namespace subscription_methods_test {
 

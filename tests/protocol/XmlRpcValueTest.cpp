@@ -5,15 +5,15 @@
 #include <string>
 
 #include "ProtocolTestUtil.h"
-#include "protocol/XmlRpcTextSize.h"
-#include "protocol/XmlRpcValueArray.h"
-#include "protocol/XmlRpcValueBase64.h"
-#include "protocol/XmlRpcValueBool.h"
-#include "protocol/XmlRpcValueDateTime.h"
-#include "protocol/XmlRpcValueDouble.h"
-#include "protocol/XmlRpcValueInt.h"
-#include "protocol/XmlRpcValueString.h"
-#include "protocol/XmlRpcValueStruct.h"
+#include "xmlrpc/XmlRpcTextSize.h"
+#include "xmlrpc/XmlRpcValueArray.h"
+#include "xmlrpc/XmlRpcValueBase64.h"
+#include "xmlrpc/XmlRpcValueBool.h"
+#include "xmlrpc/XmlRpcValueDateTime.h"
+#include "xmlrpc/XmlRpcValueDouble.h"
+#include "xmlrpc/XmlRpcValueInt.h"
+#include "xmlrpc/XmlRpcValueString.h"
+#include "xmlrpc/XmlRpcValueStruct.h"
 
 namespace {
 

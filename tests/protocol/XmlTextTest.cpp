@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/Utf8Text.h"
-#include "protocol/XmlText.h"
+#include "xmlrpc/XmlText.h"
 
 namespace {
 

@@ -3,15 +3,13 @@
 just over or at its limit beside what a brace scanner could take for one."""
 
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CHECK = os.path.join(HERE, "..", "..", "..", "tools", "check-sizes.py")
-# Only a hang reaches it.
-RUN_BOUND_S = 60
+sys.path.insert(0, os.path.join(HERE, ".."))
+from treerun import run_on_tree  # noqa: E402
 
 
 def statements(count):
@@ -26,14 +24,7 @@ def function(name, lines, head="int {name}(int total)"):
 
 def run_check(files):
     """The check's exit code and findings on a tree of `files` ({path: text})."""
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in files.items():
-            full = os.path.join(root, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w", encoding="utf-8") as stream:
-                stream.write(text)
-        done = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True,
-                              timeout=RUN_BOUND_S)
+    done = run_on_tree(CHECK, files)
     findings = [line for line in done.stdout.splitlines() if not line.startswith("check-sizes:")]
     return done.returncode, findings, done.stderr
 

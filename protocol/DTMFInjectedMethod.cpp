@@ -1,7 +1,0 @@
-#include "protocol/DTMFInjectedMethod.h"
-
-#include "protocol/IRpcCallback.h"
-
-void DTMFInjectedMethod::execute(IRpcCallback& callback) {
-    callback.OnDTMFInjected(GetId());
-}

@@ -1,9 +1,0 @@
-#include "protocol/GetActiveCallsMethod.h"
-
-#include "protocol/IRpcCallback.h"
-
-void GetActiveCallsMethod::execute(IRpcCallback& callback) {
-    if (HasId() && Text() != nullptr) {
-        callback.OnGetActiveCalls(GetId(), Text()->Get());
-    }
-}

@@ -1,7 +1,0 @@
-#include "protocol/MessagePlayedMethod.h"
-
-#include "protocol/IRpcCallback.h"
-
-void MessagePlayedMethod::execute(IRpcCallback& callback) {
-    callback.OnMessagePlayed(GetId());
-}

@@ -1,9 +1,0 @@
-#include "protocol/ParkCallMethod.h"
-
-#include "protocol/IRpcCallback.h"
-
-void ParkCallMethod::execute(IRpcCallback& callback) {
-    if (HasId() && Text() != nullptr) {
-        callback.OnParkCall(GetId(), Text()->Get());
-    }
-}

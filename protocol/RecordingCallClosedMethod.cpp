@@ -1,7 +1,0 @@
-#include "protocol/RecordingCallClosedMethod.h"
-
-#include "protocol/IRpcCallback.h"
-
-void RecordingCallClosedMethod::execute(IRpcCallback& callback) {
-    callback.OnRecordingCallClosed(GetId());
-}

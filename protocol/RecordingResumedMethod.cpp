@@ -1,7 +1,0 @@
-#include "protocol/RecordingResumedMethod.h"
-
-#include "protocol/IRpcCallback.h"
-
-void RecordingResumedMethod::execute(IRpcCallback& callback) {
-    callback.OnRecordingResumed(GetId());
-}

@@ -1,7 +1,0 @@
-#include "protocol/RecordingSuspendedMethod.h"
-
-#include "protocol/IRpcCallback.h"
-
-void RecordingSuspendedMethod::execute(IRpcCallback& callback) {
-    callback.OnRecordingSuspended(GetId());
-}

@@ -1,7 +1,0 @@
-#include "protocol/StopRecordingMethod.h"
-
-#include "protocol/IRpcCallback.h"
-
-void StopRecordingMethod::execute(IRpcCallback& callback) {
-    callback.OnStopRecording(GetId());
-}

@@ -1,7 +1,0 @@
-#include "protocol/StopStreamMethod.h"
-
-#include "protocol/IRpcCallback.h"
-
-void StopStreamMethod::execute(IRpcCallback& callback) {
-    callback.OnStopStream(GetId());
-}

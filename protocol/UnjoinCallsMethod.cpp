@@ -1,9 +1,0 @@
-#include "protocol/UnjoinCallsMethod.h"
-
-#include "protocol/IRpcCallback.h"
-
-void UnjoinCallsMethod::execute(IRpcCallback& callback) {
-    if (HasSecondCallId()) {
-        callback.OnUnjoinCalls(GetId(), SecondCallId());
-    }
-}
