@@ -69,6 +69,10 @@ void FrameShutDownHost::SetClosingFlag() {
     frame_.App().SetClosingFlag();
 }
 
+void FrameShutDownHost::BoundExit(bool attended) {
+    frame_.App().BoundExit(attended);
+}
+
 void FrameShutDownHost::BeginExitWrites(bool attended) {
     frame_.App().BeginExitWrites(attended);
 }

@@ -24,6 +24,7 @@ public:
     void AbortUpdateCheck() override;
     bool IsUpdateCheckRunning() const override;
     void SetClosingFlag() override;
+    void BoundExit(bool attended) override;
     void BeginExitWrites(bool attended) override;
     bool AppWritesPending() const override;
     void SaveConfiguration(bool attended) override;

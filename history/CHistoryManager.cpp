@@ -261,6 +261,11 @@ void CHistoryManager::StartRetries(MessageLoop& loop) {
             if (home_ != nullptr) {
                 home_->TellCompanionsSetAside();
             }
+            if (followWhenIdle_ && writer_ && writer_->Outstanding() == 0) {
+                FollowItsFile();
+            }
+        } else if (message.code == kFollowFile) {
+            FollowItsFile();
         }
         return 0;
     });
@@ -453,6 +458,9 @@ bool CHistoryManager::SaveAtExit() {
     if (HistoryDb() == nullptr && home_ != nullptr) {
         home_->CreateHistoryTables(false);
     }
+    // The exit's saves may wait, within the exit's bound: the writer's jobs end first, so that
+    // a file that went meanwhile is known and followed before the last rows are written.
+    FinishWrites();
     FollowItsFile();
     SQLiteDatabase* db = HistoryDb();
     if (db != nullptr) {
@@ -465,6 +473,10 @@ bool CHistoryManager::SaveAtExit() {
         WriteCallsLater(true);
         WriteMessagesLater(true);
         FinishWrites();
+        // The file went during these: the new one, written without a writer now, takes them.
+        if (FollowItsFile()) {
+            db = HistoryDb();
+        }
     }
     bool saved = writer_ ? unsaved_.Calls().empty() : SaveCalls(0);
     // A lock that outlasted the wait is not waited for again by the saves that follow.
@@ -609,7 +621,8 @@ void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
         return;
     }
     if (FateOfItsFile() != FileFate::Same) {
-        // Not a failure to tell: the retry makes a new file, writes what waits, and tells that.
+        // Not a failure to tell: a new file is made, what waits written into it, and that told.
+        FollowItsFileSoon();
         ArmRetry();
         return;
     }

@@ -20,6 +20,7 @@
 #include "history/RecentCallKeys.h"
 #include "history/UnsavedHistory.h"
 #include "history/UnsavedTally.h"
+#include "platform/Message.h"
 
 enum class FileFate;
 class HistoryWriter;
@@ -275,6 +276,9 @@ protected:
     MessageList& MutableMessages() { return lists_.Messages(); }
 
 private:
+    // Posted to the retry target: the file went, and is followed outside the writer's outcome.
+    static constexpr MessageCode kFollowFile = WM_APP + 0x3F2;
+
     SQLiteDatabase* HistoryDb() const;
     bool IsOwnAddress(const std::string& address) const;
     // Why a save found history.db not open: another process's lock, or no file.
@@ -316,11 +320,21 @@ private:
     FileFate FateOfItsFile() const;
     // A history.db deleted or replaced while the console runs is followed by a new one (the
     // profile makes it, and moves aside a file that took its place): what the lists hold is
-    // written into it, and the operator told. True when the file had gone.
+    // written into it, and the operator told. True when the file had gone; the new one is made
+    // once the writer's jobs still out have ended (they are given no file), without waiting for
+    // them here.
     bool FollowItsFile();
+    // The same from the loop, outside the writer's outcome being applied now.
+    void FollowItsFileSoon();
+    // Follows the file if it went and the writer is idle; true while the following waits for
+    // the writer's jobs.
+    bool FollowingItsFile();
     // Another writer changed history.db (an older copy written over it, rows deleted): the
-    // listed entries whose rows it lost are written into it again, and the operator told.
+    // listed entries whose rows it lost are written into it again, and the operator told. The
+    // writer's jobs have ended.
     void FollowChangesElsewhere();
+    // The messages that arrived while the file was followed go into it.
+    void AddArrivalsHeld();
     // A load at start-up: loaded tells whether read read its table to the end; what was not is
     // left to the retries. 1 when history.db is open, else 0.
     int LoadWith(bool& loaded, const std::function<bool()>& read);
@@ -357,6 +371,14 @@ private:
     HistoryListeners listeners_;
     // A new history.db is being made and filled: its saves do not look for it again.
     bool renewingFile_ = false;
+    // The file went while the writer still had jobs: the new one follows their end.
+    bool followWhenIdle_ = false;
+    // Arriving messages that came while the file was followed, stored in the new one.
+    struct HeldArrivals {
+        std::vector<MessageRecord> records;
+        MessagesCommitted done;
+    };
+    std::vector<HeldArrivals> arrivalsAfterRenewal_;
     // The exit has handed the sort columns to the writer.
     bool exitSettingsQueued_ = false;
     // The largest row ids known, so that new entries are numbered without asking the file.

@@ -60,6 +60,8 @@ std::vector<int64_t> CHistoryManager::AddCalls(std::vector<CallHistoryRecord> re
     lists_.PlaceCalls(first);
     DropRepeatedCalls(repeated);
     lists_.TrimCalls();
+    // A call that came while the exit waits for the disk counts with what the exit's bound tells.
+    PublishUnsaved();
     return added;
 }
 
@@ -132,12 +134,17 @@ std::vector<uint64_t> CHistoryManager::AddMessagesNow(std::vector<MessageRecord>
     }
     lists_.PlaceMessages(first);
     listeners_.TellIfIdsMoved();
+    PublishUnsaved();
     return added;
 }
 
 void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
                                          MessagesCommitted done) {
-    FollowItsFile();
+    if (FollowingItsFile()) {
+        // Into the new file, once it is made: the exchange is answered then.
+        arrivalsAfterRenewal_.push_back(HeldArrivals{std::move(records), std::move(done)});
+        return;
+    }
     if (!writer_) {
         std::vector<bool> stored;
         const std::vector<uint64_t> ids = AddMessagesNow(std::move(records), &stored);
@@ -166,6 +173,18 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
         },
         [this, job, written, done = std::move(done)] {
             std::erase(arrivalsUnderWay_, written);
+            if (job->written.empty() && FateOfItsFile() != FileFate::Same) {
+                // The file went before the job: the messages go into the new one, and the
+                // exchange hears of them then.
+                std::vector<MessageRecord> again;
+                again.reserve(job->copies.size());
+                for (const MessageHistoryEntry& copy : job->copies) {
+                    again.push_back(copy.record);
+                }
+                arrivalsAfterRenewal_.push_back(HeldArrivals{std::move(again), done});
+                FollowItsFileSoon();
+                return;
+            }
             largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
             std::vector<uint64_t> ids(job->copies.size(), 0);
             for (const size_t index : job->repeatedAt) {
@@ -226,4 +245,5 @@ void CHistoryManager::ForgetMessages(const std::vector<MessageHistoryEntry*>& en
     const std::unordered_set<const MessageHistoryEntry*> gone(entries.begin(), entries.end());
     unsaved_.ForgetMessages(gone);
     lists_.ForgetMessages(gone);
+    PublishUnsaved();
 }

@@ -12,6 +12,7 @@ void CHistoryManager::RemoveFilteredCalls() {
         return HistoryLists::InCallFilter(filter, entry.record.callType);
     });
     lists_.RemoveFilteredCalls();
+    PublishUnsaved();
 }
 
 bool CHistoryManager::ClearCalls(int tableFlag) {
@@ -97,6 +98,7 @@ bool CHistoryManager::DeleteMessage(uint64_t id) {
         // An unsaved message's id is no row's id; its deletion must not hit another row.
         rowOfItsOwn = removed->record.unsaved == 0;
         unsaved_.ForgetMessages({removed.get()});
+        PublishUnsaved();
     }
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
@@ -111,6 +113,7 @@ bool CHistoryManager::DeleteMessage(uint64_t id) {
 void CHistoryManager::ClearMessages() {
     unsaved_.ForgetMessages();
     lists_.ClearMessages();
+    PublishUnsaved();
 }
 
 void CHistoryManager::ClearAll() {

@@ -1,6 +1,9 @@
 // The history writes only into its own file: a history.db deleted or replaced while the console
 // runs is followed by a new one, into which goes everything the lists hold; one another writer
-// changed (an older copy written over it) is given back what the lists hold that it lost.
+// changed (an older copy written over it) is given back what the lists hold that it lost. What
+// became of the file is learnt by the writer, which looks before each of its jobs on its own
+// thread: the GUI thread neither looks at the file's name (a hung network folder would hold it
+// there) nor waits for the writer's jobs before the file is followed.
 #include <algorithm>
 #include <climits>
 #include <unordered_map>
@@ -8,6 +11,7 @@
 #include "history/CHistoryManager.h"
 #include "history/HistoryHome.h"
 #include "history/HistoryWriter.h"
+#include "platform/MessageTarget.h"
 #include "platform/StringTable.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
@@ -59,8 +63,17 @@ FileFate CHistoryManager::FateOfItsFile() const {
     if (db == nullptr) {
         return FileFate::Same;
     }
-    const FileFate found = writer_ ? writer_->Fate() : FileFate::Same;
-    return found != FileFate::Same ? found : db->Fate();
+    // Without a writer (before the retries run) nothing waits on this thread but the statement
+    // itself, which opens the same name anyway.
+    return writer_ ? writer_->Fate() : db->Fate();
+}
+
+void CHistoryManager::FollowItsFileSoon() {
+    if (retryTimer_) {
+        retryTimer_->Handle().Post(kFollowFile);
+    } else {
+        FollowItsFile();
+    }
 }
 
 bool CHistoryManager::FollowItsFile() {
@@ -72,13 +85,23 @@ bool CHistoryManager::FollowItsFile() {
     if (fate == FileFate::Same) {
         return false;
     }
+    if (writer_ && (writer_->Outstanding() > 0 || writer_->Applying())) {
+        // The writer's jobs end first: given no file, each gives back what it held, and the last
+        // one's outcome brings the following here again; the writer outlives the outcome it is
+        // applying now.
+        followWhenIdle_ = true;
+        if (writer_->Outstanding() == 0) {
+            FollowItsFileSoon();
+        }
+        return true;
+    }
+    followWhenIdle_ = false;
     if (fate == FileFate::ChangedElsewhere) {
         FollowChangesElsewhere();
+        AddArrivalsHeld();
         return true;
     }
     renewingFile_ = true;
-    // The writer's jobs end first: given no file, each gives back what it held.
-    FinishWrites();
     edits_.UseWriter(nullptr);
     writer_.reset();
     std::string notice;
@@ -87,6 +110,7 @@ bool CHistoryManager::FollowItsFile() {
         entry->record.unsaved = 1;
     }
     unsaved_.WriteAgain(lists_.Calls(), lists_.Messages());
+    PublishUnsaved();
     if (renewed) {
         StartWriter();
         SaveCalls(0);
@@ -95,14 +119,30 @@ bool CHistoryManager::FollowItsFile() {
     }
     renewingFile_ = false;
     home_->TellOperator(notice);
+    AddArrivalsHeld();
     return true;
+}
+
+void CHistoryManager::AddArrivalsHeld() {
+    // Messages that arrived while the file was followed go into it now.
+    std::vector<HeldArrivals> held;
+    held.swap(arrivalsAfterRenewal_);
+    for (HeldArrivals& arrivals : held) {
+        AddArrivedMessages(std::move(arrivals.records), std::move(arrivals.done));
+    }
+}
+
+bool CHistoryManager::FollowingItsFile() {
+    // A following done now has already taken in what it held: only one that waits for the
+    // writer's jobs holds what comes meanwhile.
+    FollowItsFile();
+    return followWhenIdle_;
 }
 
 void CHistoryManager::FollowChangesElsewhere() {
     SQLiteDatabase* db = HistoryDb();
     renewingFile_ = true;
-    // The writer's jobs end first: given no file, each gives back what it held.
-    FinishWrites();
+    // The writer's jobs have ended (FollowItsFile waited for them without holding anyone).
     edits_.UseWriter(nullptr);
     writer_.reset();
     std::unordered_map<int64_t, int64_t> callRows;

@@ -1,5 +1,7 @@
 #include "history/HistoryTableClearing.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 #include "history/HistoryRows.h"
@@ -95,27 +97,61 @@ int HistoryTableClearing::DeletePiece(SQLiteDatabase& db, Job& job) {
     return 1;
 }
 
+void HistoryTableClearing::Hurry() {
+    hurry_ = true;
+    std::lock_guard<std::mutex> lock(shrinkMutex_);
+    if (shrinkingOn_ != nullptr) {
+        sqlite3_interrupt(shrinkingOn_->Handle());
+    }
+}
+
+void HistoryTableClearing::Shrink(SQLiteDatabase& db, const std::string& sql) {
+    {
+        std::lock_guard<std::mutex> lock(shrinkMutex_);
+        if (hurry_) {
+            throw SQLiteException("the console closes", SQLITE_INTERRUPT);
+        }
+        shrinkingOn_ = &db;
+    }
+    try {
+        db.Execute(sql);
+    } catch (const SQLiteException&) {
+        std::lock_guard<std::mutex> lock(shrinkMutex_);
+        shrinkingOn_ = nullptr;
+        throw;
+    }
+    std::lock_guard<std::mutex> lock(shrinkMutex_);
+    shrinkingOn_ = nullptr;
+}
+
 bool HistoryTableClearing::ShrinkPiece(SQLiteDatabase& db) {
     try {
+        if (hurry_) {
+            throw SQLiteException("the console closes", SQLITE_INTERRUPT);
+        }
         const int64_t mode = QueryNumber(db, "PRAGMA auto_vacuum;");
         const int64_t freePages = QueryNumber(db, "PRAGMA freelist_count;");
         if (freePages == 0) {
             return false;
         }
         if (mode == 2) {
-            db.Execute(hurry_
-                           ? std::string("PRAGMA incremental_vacuum;")
-                           : "PRAGMA incremental_vacuum(" + std::to_string(kPagesPerPiece) + ");");
+            Shrink(db, "PRAGMA incremental_vacuum(" + std::to_string(kPagesPerPiece) + ");");
             return QueryNumber(db, "PRAGMA freelist_count;") > 0;
         }
         const int64_t used = QueryNumber(db, "PRAGMA page_count;") - freePages;
         if (mode == 0 && used <= kSwitchPages) {
             db.Execute("PRAGMA auto_vacuum=INCREMENTAL;");
-            db.Execute("VACUUM;");
+            Shrink(db, "VACUUM;");
         }
     } catch (const SQLiteException& failure) {
         // The free pages stay in the file and take the next rows.
-        WriteLog("[HISTORY] History file not shrunk: %s\n", failure.Description().c_str());
+        if (hurry_) {
+            WriteLog(
+                "[HISTORY] The history file is not shrunk after the clear: the console "
+                "closes, and its free pages take the next rows\n");
+        } else {
+            WriteLog("[HISTORY] History file not shrunk: %s\n", failure.Description().c_str());
+        }
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -23,7 +24,9 @@ class SQLiteDatabase;
 // The file shrinks piece by piece once it is in incremental auto-vacuum mode; a file that is not
 // (made by an older version) is switched over by one VACUUM when little is left in it, which
 // costs what is left, not what was deleted. A file that keeps much after a partial clear keeps
-// its size, and its free pages take the next rows.
+// its size, and its free pages take the next rows. At the exit the file is not shrunk: on a slow
+// disk giving the space back takes longer than the exit may, so it is given up (one under way is
+// stopped, which leaves the file as it was) and the log says so; the free pages stay in the file.
 //
 // One owner thread (the history writer's, or the history's own when there is no writer); Hurry
 // from any thread.
@@ -54,10 +57,10 @@ public:
     void GiveUp();
     // Why the last clear that failed for good did not happen; empty when none did since.
     std::string TakeFailure();
-    // From now on each clear's rest is deleted, and the freed pages given back, in one statement
-    // each: the exit waits for what is left to write, not for one commit per piece. Any thread
-    // may call it.
-    void Hurry() { hurry_ = true; }
+    // The exit: from now on each clear's rest is deleted in one statement, so that the exit
+    // waits for what is left to write, not for one commit per piece, and the file is not shrunk
+    // (a shrink under way stops). Any thread may call it.
+    void Hurry();
 
 private:
     struct Job {
@@ -76,10 +79,16 @@ private:
     int DeletePiece(SQLiteDatabase& db, Job& job);
     // One piece of giving pages back; false when nothing is left to give.
     bool ShrinkPiece(SQLiteDatabase& db);
+    // Runs one statement that gives pages back, where Hurry can stop it; throws as Execute does,
+    // and when the exit came first.
+    void Shrink(SQLiteDatabase& db, const std::string& sql);
     void EndJob();
 
     std::deque<Job> jobs_;
     bool shrinking_ = false;
     std::string failure_;
     std::atomic<bool> hurry_{false};
+    // The connection a shrink runs on now, for Hurry to stop it.
+    std::mutex shrinkMutex_;
+    SQLiteDatabase* shrinkingOn_ = nullptr;
 };

@@ -40,11 +40,13 @@ size_t HistoryWriter::ApplyDone() {
         std::lock_guard<std::mutex> lock(mutex_);
         done.swap(done_);
     }
+    applying_ = true;
     for (Apply& apply : done) {
         if (apply) {
             apply();
         }
     }
+    applying_ = false;
     return done.size();
 }
 

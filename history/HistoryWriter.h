@@ -49,6 +49,8 @@ public:
     void Queue(Work work, Apply apply);
     // Applies the outcomes of the jobs done so far, in order; how many.
     size_t ApplyDone();
+    // An outcome is being applied now (the owner's thread): the writer must outlive it.
+    bool Applying() const { return applying_; }
     // Waits until every job queued has run, then applies them all.
     void Finish();
     // Waits, until bound at most, for a job's outcome to apply, or for no job to be queued or
@@ -85,6 +87,8 @@ private:
     std::deque<Apply> done_;
     bool working_ = false;
     bool stopping_ = false;
+    // The owner's thread's own.
+    bool applying_ = false;
     // Last: the thread starts once everything it reads is made.
     std::thread thread_;
 };

@@ -27,6 +27,9 @@ void FrameShutDown::Begin() {
     if (frame_.IsClosing() || !frame_.IsMade()) {
         return;
     }
+    // First of all, before anything logs or looks at a file: the whole exit ends within its
+    // bound whatever the disk does.
+    frame_.BoundExit(exitChosen_);
     CCallManager* calls = frame_.CallManager();
     frame_.SetClosingFlag();
     frame_.AbortUpdateCheck();

@@ -20,8 +20,9 @@ public:
     // (10 s), so the console never stays dimmed with nothing saved.
     static constexpr int kLimitTicks = 100;
     // What the exit's writers have left to write (the layout, a clear's rest, the last calls) is
-    // waited for a tick at a time up to this many ticks (60 s) in all, on a disk however slow.
-    static constexpr int kWritesLimitTicks = 600;
+    // waited for a tick at a time up to this many ticks (20 s) in all, the exit's whole bound:
+    // the saves then wait for what is left until the bound ends the process.
+    static constexpr int kWritesLimitTicks = 200;
 
     explicit FrameShutDown(ShutDownHost& frame) : frame_(frame) {}
 

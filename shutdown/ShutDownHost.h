@@ -42,6 +42,9 @@ public:
 
     // ---- the application ----
     virtual void SetClosingFlag() = 0;
+    // The whole exit is given its bound, before anything of it logs or looks at a file.
+    // attended: the operator chose the exit.
+    virtual void BoundExit(bool attended) = 0;
     // The layout's write at the exit starts on a thread of its own. attended: the operator chose
     // the exit, so its save may ask.
     virtual void BeginExitWrites(bool attended) = 0;

@@ -10,6 +10,10 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +41,7 @@
 #include "router/MainFrameRouter.h"
 #include "start/ExitCodes.h"
 #include "start/ExitDeadline.h"
+#include "start/ExitLosses.h"
 #include "start/HandOverChannel.h"
 #include "start/HistoryNotices.h"
 #include "start/StartUpRules.h"
@@ -45,14 +50,26 @@
 #include "start/UpdaterHandOver.h"
 #endif
 #include "contacts/CContactStore.h"
+#include "contacts/LdapConfig.h"
 #include "history/CHistoryManager.h"
+#include "profile/GeneralConfig.h"
 #include "profile/HudConfig.h"
+#include "profile/RoutingConfig.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
 #include "start/UpdaterInstance.h"
 #include "store/SQLiteDatabase.h"
 
-namespace {}  // namespace
+namespace {
+
+// A start that still waits for the profile's disk after this long shows its own window.
+constexpr std::chrono::milliseconds kStartUpWindowDelay{1000};
+
+bool OnTheGuiThread() {
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+}  // namespace
 
 CHalyxApp::Setup CHalyxApp::Setup::ForProgram() {
     Setup setup;
@@ -74,7 +91,6 @@ CHalyxApp::CHalyxApp(Setup setup) : setup_(std::move(setup)) {
     loop_ =
         std::make_unique<QtMessageLoop>(setup_.clock != nullptr ? *setup_.clock : Clock::Steady());
     loop_->SetThreadMessageHandler([this](Message& message) { OnThreadMessage(message); });
-    InitFolders();
     moduleVersion_ = ProgramVersion();
 }
 
@@ -85,6 +101,9 @@ std::string CHalyxApp::ProgramVersion() {
 }
 
 CHalyxApp::~CHalyxApp() {
+    // A bound still armed (an exit that never came to its saves) ends here, before what it would
+    // count or log goes.
+    exitDeadline_.reset();
     if (appSettingsWriter_.joinable()) {
         appSettingsWriter_.join();
     }
@@ -156,7 +175,44 @@ bool CHalyxApp::KeyringAsks() const {
            ProfileKeyStore::KeyringWouldAsk();
 }
 
+bool CHalyxApp::TakeProfileMarker() {
+    // One profile, one console: the marker lives in the profile's folder, so that a console of
+    // another login session, or of another machine that shares the home folder, finds it too. It
+    // is held on the folder itself, which a copy of the profile (its marker file with it) cannot
+    // replace under a running console. The folders and the marker are made where the GUI thread
+    // does not wait for their disk.
+    std::unique_ptr<InstanceLock> marker;
+    InstanceLock::Result taken = InstanceLock::Result::Unusable;
+    RunOffTheGuiThread([&] {
+        InitFolders();
+        marker = std::make_unique<InstanceLock>(
+            InstanceLock::PathFor(ProfileFolder(), kInstanceMarker), InstanceLock::Holds::Folder);
+        taken = marker->Acquire();
+        if (taken == InstanceLock::Result::Taken) {
+            // A note an ended console left behind must not send a second start elsewhere.
+            marker->WriteNote("");
+        }
+    });
+    switch (taken) {
+        case InstanceLock::Result::Taken:
+            break;
+        case InstanceLock::Result::HeldElsewhere:
+            return EndAsSecondConsole(marker->Path());
+        case InstanceLock::Result::Unusable: {
+            // No log exists yet: the reason goes to standard error as well.
+            const std::string text =
+                "Can't use the profile folder " + ProfileFolder() + ": " + marker->Error();
+            std::fprintf(stderr, "halyx: %s\n", text.c_str());
+            ShowMessage(text);
+            return EndEarly(kExitProfileUnusable);
+        }
+    }
+    instanceMarker_ = std::move(marker);
+    return true;
+}
+
 bool CHalyxApp::InitInstance() {
+    startBegan_ = std::chrono::steady_clock::now();
     language_ = StartUpRules::SelectLanguage(StartUpRules::LocaleIdOf(setup_.localeName));
     strings::SetUiLanguage(language_);
     const bool qtTextsTranslated = QtTranslations::Use(language_);
@@ -175,37 +231,13 @@ bool CHalyxApp::InitInstance() {
         ShowMessage(text);
         return EndEarly(kExitProfileUnusable);
     }
-    // One profile, one console: the marker lives in the profile's folder, so that a console of
-    // another login session, or of another machine that shares the home folder, finds it too. It
-    // is held on the folder itself, which a copy of the profile (its marker file with it) cannot
-    // replace under a running console.
-    {
-        auto marker = std::make_unique<InstanceLock>(
-            InstanceLock::PathFor(ProfileFolder(), kInstanceMarker), InstanceLock::Holds::Folder);
-        switch (marker->Acquire()) {
-            case InstanceLock::Result::Taken:
-                break;
-            case InstanceLock::Result::HeldElsewhere:
-                return EndAsSecondConsole(marker->Path());
-            case InstanceLock::Result::Unusable: {
-                // No log exists yet: the reason goes to standard error as well.
-                const std::string text =
-                    "Can't use the profile folder " + ProfileFolder() + ": " + marker->Error();
-                std::fprintf(stderr, "halyx: %s\n", text.c_str());
-                ShowMessage(text);
-                return EndEarly(kExitProfileUnusable);
-            }
-        }
-        instanceMarker_ = std::move(marker);
-        // A note an ended console left behind must not send a second start elsewhere.
-        instanceMarker_->WriteNote("");
+    if (!TakeProfileMarker()) {
+        return false;
     }
 
-    std::string logs = setup_.appDataFolder + "Logs";
-    if (!FileUtility::IsDirExist(logs)) {
-        ::mkdir(logs.c_str(), 0700);
-    }
-    log_ = std::make_unique<LogStream>(logs + "/halyx.log", true, false, 2097152, 1, 2048, false);
+    // The log's own thread makes its folder and file.
+    log_ = std::make_unique<LogStream>(setup_.appDataFolder + "Logs/halyx.log", true, false,
+                                       2097152, 1, 2048, false);
     InstallProcessLogStream(log_.get());
     const std::string system = QSysInfo::prettyProductName().toStdString();
     if (system.empty() || system == "Unknown") {
@@ -346,15 +378,19 @@ std::string CHalyxApp::HandOverPath() const {
 }
 
 bool CHalyxApp::LoadProfile() {
-    profile_ = std::make_unique<WinProfile>(setup_.appDataFolder, log_.get());
-    profile_->SetKeyBackend(setup_.keyBackend);
-    profile_->SetMessageSink([this](const std::string& text) { ShowMessage(text); });
-    profile_->SetNoticeSink([this](const std::string& text) { ShowNotice(text); });
+    auto profile = std::make_unique<WinProfile>(setup_.appDataFolder, log_.get());
+    profile->SetKeyBackend(setup_.keyBackend);
+    profile->SetMessageSink([this](const std::string& text) { ShowMessage(text); });
+    profile->SetNoticeSink([this](const std::string& text) { ShowNotice(text); });
     // The default account is made once when no profile opens; a profile that still cannot be
-    // loaded ends start-up rather than trying for ever.
-    if (!OpenProfileAtStartUp(*profile_, setup_.defaultAccount)) {
+    // loaded ends start-up rather than trying for ever. Its files are read where the GUI thread
+    // does not wait for their disk; the console has its profile once it is open.
+    bool opened = false;
+    RunOffTheGuiThread([&] { opened = OpenProfileAtStartUp(*profile, setup_.defaultAccount); });
+    if (opened) {
+        profile_ = std::move(profile);
+    } else {
         WriteLog("No profile could be loaded\n");
-        profile_.reset();
         ShowMessage(QString::fromStdString(strings::Load(StringId::kProfileNotOpened))
                         .arg(QString::fromStdString(setup_.appDataFolder),
                              QString::fromStdString(log_ ? log_->Path() : std::string()))
@@ -440,73 +476,80 @@ bool CHalyxApp::OwnsInstanceMarker() const {
     return instanceMarker_ && instanceMarker_->IsHeld() && settings_ != nullptr;
 }
 
-namespace {
-
-// An end nobody attends waits first for the link's close (at most ten seconds), then for its
-// saves (ExitDeadline's own bound).
-constexpr std::chrono::seconds kExitBoundFromItsBeginning{20};
-
-constexpr char kSettingsCutAtBound[] =
-    "The disk did not take the settings and layout of this run: they are not saved.";
-
-// What an end cut short at its bound drops, as far as is known now, and the exit code that says
-// so: an end cut short never saved the settings and the layout, which come after the history.
-std::pair<std::string, int> DroppedAtExit(const CHistoryManager* history) {
-    if (history != nullptr && history->UnsavedCount() > 0) {
-        return {HistoryUnsavedAtExitText(*history).toStdString(), kExitDataDropped};
+ExitLosses& CHalyxApp::Losses() {
+    if (!exitLosses_) {
+        exitLosses_ =
+            std::make_shared<ExitLosses>(profile_ ? profile_->GetHistoryManager() : nullptr);
     }
-    return {kSettingsCutAtBound, kExitDataDropped};
+    return *exitLosses_;
 }
 
-// The same, counted when the bound comes: rows the writer committed meanwhile are not dropped.
-ExitDeadline::Count DroppedAtTheBound(CHistoryManager* history) {
-    if (history == nullptr) {
-        return [] { return std::pair<std::string, int>(kSettingsCutAtBound, kExitDataDropped); };
+ExitDeadline::Count CHalyxApp::CountAtTheBound() {
+    Losses();
+    if (CHistoryManager* history = profile_ ? profile_->GetHistoryManager() : nullptr) {
+        history->PublishUnsaved();
     }
-    history->PublishUnsaved();
-    return [tally = history->Tally(), tell = HistoryUnsavedAtExitTeller(*history)] {
-        const auto [calls, messages] = tally->Left();
-        if (calls + messages > 0) {
-            return std::pair<std::string, int>(tell(calls, messages), kExitDataDropped);
-        }
-        return std::pair<std::string, int>(kSettingsCutAtBound, kExitDataDropped);
-    };
+    return [losses = exitLosses_] { return losses->Count(); };
 }
 
-}  // namespace
+void CHalyxApp::BoundExit(bool attended) {
+    if (!profile_) {
+        return;
+    }
+    if (!exitDeadline_) {
+        // The bound comes first, before anything of the exit logs, looks at a file or waits: the
+        // link's close and the saves that follow it are given one bound, the link's own limit
+        // and the saves' together, whatever the disk under the profile does meanwhile.
+        auto [told, code] = Losses().Count();
+        exitDeadline_ =
+            std::make_unique<ExitDeadline>(std::move(told), code, kExitBound, setup_.exitEnd);
+        WriteLog("[MAIN] %s: the exit ends within %lld s\n",
+                 attended ? "The operator's exit" : "The end of the session",
+                 static_cast<long long>(kExitBound.count()));
+    }
+    // Settings the run did not change are in the file already: an end cut short drops none.
+    if (!SettingsChanged()) {
+        Losses().SettingsSaved(true);
+    }
+    // A bound an end asked for during the start began counts what this exit drops too.
+    exitDeadline_->CountAtBound(CountAtTheBound());
+}
+
+bool CHalyxApp::SettingsChanged() const {
+    const WinConfig* config = profile_ ? profile_->GetConfig() : nullptr;
+    if (config == nullptr) {
+        return false;
+    }
+    return config->GetGeneralConfig().changed != 0 || config->GetHudConfig().changed != 0 ||
+           config->GetHudConfig().watchListChanged != 0 ||
+           config->GetRoutingConfig().changed != 0 || config->GetLdapConfig().changed != 0;
+}
 
 void CHalyxApp::BeginExitWrites(bool attended) {
-    if (!attended && profile_ && !exitDeadline_) {
-        // Nobody waits for an end of the session but the session itself, which kills what
-        // outlasts it: the link's close and the saves that follow it are given one bound, the
-        // link's own limit and the saves' together.
-        auto [told, code] = DroppedAtExit(profile_->GetHistoryManager());
-        exitDeadline_ = std::make_unique<ExitDeadline>(std::move(told), code,
-                                                       kExitBoundFromItsBeginning, setup_.exitEnd);
-        exitDeadline_->CountAtBound(DroppedAtTheBound(profile_->GetHistoryManager()));
-        WriteLog("[MAIN] The end of the session: the exit ends within %lld s\n",
-                 static_cast<long long>(kExitBoundFromItsBeginning.count()));
-    }
+    BoundExit(attended);
     // A config.db deleted or replaced meanwhile is made anew (and told) before the exit writes.
     const SQLiteDatabase* db = profile_ ? profile_->GetConfigDbInItsFile() : nullptr;
     if (db == nullptr || appSettingsWriter_.joinable()) {
         return;
     }
+    Losses();
     appSettingsWriting_ = true;
-    appSettingsWriter_ =
-        std::thread([this, path = db->Path(), key = db->FileKey(), layout = profile_->GetLayout()] {
-            try {
-                SQLiteDatabase connection(path, SQLITE_OPEN_READWRITE);
-                if (connection.FileKey() != key) {
-                    throw SQLiteException("another file took the name of config.db");
-                }
-                appSettingsSaved_ = WinProfile::SaveAppSettings(connection, layout);
-            } catch (const SQLiteException& e) {
-                WriteLog("SaveAppSettings: %s cannot be opened: %s\n", path.c_str(), e.what());
-                appSettingsSaved_ = false;
+    appSettingsWriter_ = std::thread([this, losses = exitLosses_, path = db->Path(),
+                                      key = db->FileKey(), layout = profile_->GetLayout()] {
+        try {
+            SQLiteDatabase connection(path, SQLITE_OPEN_READWRITE);
+            if (connection.FileKey() != key) {
+                throw SQLiteException("another file took the name of config.db");
             }
-            appSettingsWriting_ = false;
-        });
+            appSettingsSaved_ = WinProfile::SaveAppSettings(connection, layout);
+        } catch (const SQLiteException& e) {
+            WriteLog("SaveAppSettings: %s cannot be opened: %s\n", path.c_str(), e.what());
+            appSettingsSaved_ = false;
+        }
+        // Told at once: the exit's bound may come while the GUI thread waits for the history.
+        losses->LayoutSaved(appSettingsSaved_);
+        appSettingsWriting_ = false;
+    });
 }
 
 void CHalyxApp::SaveConfiguration(bool attended) {
@@ -516,20 +559,20 @@ void CHalyxApp::SaveConfiguration(bool attended) {
     WriteLog("Saving Configuration\n");
     CHistoryManager* history = profile_->GetHistoryManager();
     WinConfig* config = profile_->GetConfig();
+    ExitLosses& losses = Losses();
     // The saves below wait for the disk, and a disk that does not answer would hold the end for
-    // ever: they are given a bound whoever ended the console (begun with the end, where an end of
-    // the session began it there), and what they would drop is told at it.
+    // ever: they are given a bound whoever ended the console (begun with the exit, where the
+    // frame's shut-down began it), and what they would drop is told at it.
     std::unique_ptr<ExitDeadline> deadline = std::move(exitDeadline_);
-    const auto dropped = [history] { return DroppedAtExit(history); };
     const auto bound = [&] {
-        auto [told, code] = dropped();
+        auto [told, code] = losses.Count();
         if (deadline) {
             deadline->Update(std::move(told), code);
         } else {
             deadline = std::make_unique<ExitDeadline>(std::move(told), code, ExitDeadline::kBound,
                                                       setup_.exitEnd);
         }
-        deadline->CountAtBound(DroppedAtTheBound(history));
+        deadline->CountAtBound(CountAtTheBound());
     };
     bound();
     // The layout went to a writer of its own when the exit began.
@@ -539,6 +582,7 @@ void CHalyxApp::SaveConfiguration(bool attended) {
         settingsSaved = appSettingsSaved_;
     } else {
         settingsSaved = profile_->SaveAppSettings();
+        losses.LayoutSaved(settingsSaved);
     }
     if (history != nullptr) {
         history->SaveAtExit();
@@ -559,11 +603,15 @@ void CHalyxApp::SaveConfiguration(bool attended) {
     }
     if (config != nullptr) {
         // Each is tried, whichever failed before it.
-        settingsSaved = config->SaveHalyxSettings() && settingsSaved;
-        settingsSaved = config->SaveHudSettings() && settingsSaved;
-        settingsSaved = config->SaveLdapSettings() && settingsSaved;
-        settingsSaved = config->SaveWatchExtensionSettings() && settingsSaved;
+        bool configSaved = config->SaveHalyxSettings();
+        configSaved = config->SaveHudSettings() && configSaved;
+        configSaved = config->SaveLdapSettings() && configSaved;
+        configSaved = config->SaveWatchExtensionSettings() && configSaved;
         config->GetHudConfig().ClearWatchExtensions();
+        settingsSaved = configSaved && settingsSaved;
+        losses.SettingsSaved(configSaved);
+    } else {
+        losses.SettingsSaved(true);
     }
     if (!settingsSaved) {
         ReportSettingsUnsaved();
@@ -616,7 +664,49 @@ void CHalyxApp::OnThreadMessage(Message& message) {
     }
 }
 
+void CHalyxApp::RunOffTheGuiThread(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    // What the worker's end wakes the GUI thread's wait with.
+    QObject waking;
+    startWorkRunning_ = true;
+    std::thread worker([&] {
+        work();
+        done = true;
+        QMetaObject::invokeMethod(
+            &waking, [] {}, Qt::QueuedConnection);
+    });
+    QTimer slow;
+    slow.setSingleShot(true);
+    QObject::connect(&slow, &QTimer::timeout, [this] {
+        if (!startUp_ && !endDuringStart_ && setup_.createFrame) {
+            WriteLog(
+                "[MAIN] The profile's disk is slow to answer: the start shows its own window\n");
+            startUp_ =
+                std::make_unique<StartUpWindow>(QString::fromStdString(productTitle_),
+                                                QString::fromStdString(strings::Load(
+                                                    StringId::kOpeningProfile, {ProfileFolder()})));
+            startUp_->ShowNow();
+        }
+    });
+    // Counted from the start's beginning, whichever of its works waits now.
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - startBegan_);
+    slow.start(std::max(std::chrono::milliseconds(0), kStartUpWindowDelay - waited));
+    // The window answers meanwhile: what is posted to it, its boxes and an end asked for.
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    worker.join();
+    startWorkRunning_ = false;
+}
+
 void CHalyxApp::ShowNotice(const std::string& text) {
+    if (!OnTheGuiThread()) {
+        // The profile's opening tells from its own thread; the notice shows on the window's.
+        QMetaObject::invokeMethod(
+            qApp, [this, &text] { ShowNotice(text); }, Qt::BlockingQueuedConnection);
+        return;
+    }
     auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(productTitle_),
                                 QString::fromStdString(text), QMessageBox::Ok, frame_.get());
     box->setObjectName(kStoreFileNotice);
@@ -630,6 +720,12 @@ void CHalyxApp::ShowNotice(const std::string& text) {
 }
 
 void CHalyxApp::ShowMessage(const std::string& text) {
+    if (!OnTheGuiThread()) {
+        // The profile's opening waits for the operator's OK on its own thread.
+        QMetaObject::invokeMethod(
+            qApp, [this, &text] { ShowMessage(text); }, Qt::BlockingQueuedConnection);
+        return;
+    }
     if (setup_.messageBox) {
         setup_.messageBox(text);
         return;
@@ -648,6 +744,11 @@ void CHalyxApp::ShowMessage(const std::string& text) {
 
 void CHalyxApp::EndDuringStart() {
     endDuringStart_ = true;
+    if (startWorkRunning_ && !exitDeadline_) {
+        // The profile's disk may not answer at all: the end does not wait for it for ever.
+        exitDeadline_ = std::make_unique<ExitDeadline>(strings::Load(StringId::kEndWhileOpening),
+                                                       kExitSuccess, kExitBound, setup_.exitEnd);
+    }
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
         dialog->done(QDialog::Rejected);
     }

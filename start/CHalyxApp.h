@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +33,7 @@ class SoundOutput;
 class StartUpWindow;
 class UpdaterFactory;
 class DesktopNotifier;
+class ExitLosses;
 class WinProfile;
 
 // Command ids of the three status buttons (taskbar thumbnail buttons on other desktops).
@@ -98,6 +100,10 @@ public:
     static constexpr const char* kUpdaterMarker = "QUORVELHALYXUPDATER_APPLICATION";
     static constexpr const char* kInstanceMarker = "QUORVELHALYX_APPLICATION";
 
+    // Every exit ends within this from its beginning: the exchange's ten seconds to let go, and
+    // the saves' ten.
+    static constexpr std::chrono::seconds kExitBound{20};
+
     // The program's version as its package, --version, the log and the about box show it
     // ("1.0.0").
     static std::string ProgramVersion();
@@ -128,12 +134,16 @@ public:
     // operator chose Exit and is there to read a box; an end nobody attends (a signal, a logout)
     // asks nothing and tells what it drops on standard error and in the log.
     void SaveConfiguration(bool attended = true);
-    // The shut-down begins: the window's layout (as the frame stored it) is written to config.db
-    // on a thread of its own, through a connection of its own, so that the GUI thread never
-    // waits for the disk at the end; SaveConfiguration then only waits for that thread, which
-    // ExitWritesPending tells has ended. attended: as for SaveConfiguration; an end nobody
-    // attends is bounded from here on (ExitDeadline), whatever it waits for first, and every end
-    // from SaveConfiguration on.
+    // The shut-down begins: from here on the whole exit, the link's close and the saves, ends
+    // within kExitBound (ExitDeadline) whatever the disk does, or tells at the bound what it
+    // drops and ends the process; the time the operator reads the box about unsaved history is
+    // not counted. attended: as for SaveConfiguration. Nothing happens once bound, or without a
+    // profile.
+    void BoundExit(bool attended = true);
+    // The window's layout (as the frame stored it) is written to config.db on a thread of its
+    // own, through a connection of its own, so that the GUI thread never waits for the disk at
+    // the end; SaveConfiguration then only waits for that thread, which ExitWritesPending tells
+    // has ended. Bounds the exit first where that is not done yet.
     void BeginExitWrites(bool attended = true);
     bool ExitWritesPending() const { return appSettingsWriting_; }
     // The three status commands set the own status and are consumed; false for any other id.
@@ -192,6 +202,10 @@ private:
     void InitFolders();
     // The profiles' folder, without its trailing separator.
     std::string ProfileFolder() const;
+    // Makes the profile's folders and takes its marker, where the GUI thread does not wait for
+    // their disk; false when the start ends here (another console holds the profile, or its
+    // folder cannot be used).
+    bool TakeProfileMarker();
     // Start-up ends here with that exit code.
     bool EndEarly(int exitCode);
     // The profile is held by another console: this start hands its number over (or asks it to
@@ -205,9 +219,20 @@ private:
     void TellWhatCouldNotBeOpened();
     void FitMainWindow();
     void OnThreadMessage(Message& message);
+    // Runs work on a thread of its own while the GUI thread goes on answering (what is posted to
+    // it, the boxes work asks to show, an end asked for); a work that takes long brings up the
+    // start-up window. For the start's work on the profile's files, whose disk may be slow.
+    void RunOffTheGuiThread(const std::function<void()>& work);
+    // Either may be called from the profile's opening on a thread of its own: the box shows on the
+    // GUI thread, and the caller waits for it.
     void ShowMessage(const std::string& text);
     // A notice that does not wait for the operator (see WinProfile::SetNoticeSink).
     void ShowNotice(const std::string& text);
+    // What the exit drops, made with the history it counts, and the count the bound makes of it.
+    ExitLosses& Losses();
+    // The run changed a setting that is not saved yet.
+    bool SettingsChanged() const;
+    ExitDeadline::Count CountAtTheBound();
 
     Setup setup_;
     std::unique_ptr<ProcessLauncher> ownLauncher_;
@@ -231,11 +256,17 @@ private:
     uintptr_t nextRelayKey_ = 1;
     bool closingFlag_ = false;
     bool endDuringStart_ = false;
+    // The start's work on the profile's files runs on a thread of its own now.
+    bool startWorkRunning_ = false;
+    // When InitInstance began: a start slow from then on shows its own window.
+    std::chrono::steady_clock::time_point startBegan_;
     // The exit's write of the layout (BeginExitWrites); joined by SaveConfiguration and the end.
     std::thread appSettingsWriter_;
     std::atomic<bool> appSettingsWriting_{false};
     // Whether that writer saved the layout (read once it is joined).
     std::atomic<bool> appSettingsSaved_{true};
-    // The bound of an end nobody attends, from its beginning to its last save.
+    // What the exit's bound tells it drops; shared with the layout's writer and the bound.
+    std::shared_ptr<ExitLosses> exitLosses_;
+    // The bound of the exit, from its beginning to its last save.
     std::unique_ptr<ExitDeadline> exitDeadline_;
 };

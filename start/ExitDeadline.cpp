@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <memory>
 #include <tuple>
 #include <utility>
 
+#include "base/LogStream.h"
 #include "base/WriteLog.h"
 
 ExitDeadline::ExitDeadline(std::string told, int code, std::chrono::milliseconds bound, End end)
@@ -64,29 +64,14 @@ void ExitDeadline::Wait(std::chrono::milliseconds bound) {
         code = code_;
         TellLocked();
     }
-    // The log may sit on the very disk that holds the saves: it is written from a thread the
-    // end waits for only a moment.
-    struct Logged {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool done = false;
-    };
-    auto logged = std::make_shared<Logged>();
-    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(bound).count();
-    std::thread([logged, told, seconds] {
-        WriteLog(
-            "[MAIN] The exit's saves did not end within %lld s: the console ends without them. "
-            "%s\n",
-            seconds, told.c_str());
-        {
-            std::lock_guard<std::mutex> lock(logged->mutex);
-            logged->done = true;
-        }
-        logged->changed.notify_all();
-    }).detach();
-    {
-        std::unique_lock<std::mutex> lock(logged->mutex);
-        logged->changed.wait_for(lock, kLogGrace, [&logged] { return logged->done; });
+    // The log may sit on the very disk that holds the saves: its thread is given the line and a
+    // moment to write it, and the end does not wait for it beyond that.
+    WriteLog(
+        "[MAIN] The exit's saves did not end within %lld s: the console ends without them. %s\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(bound).count()),
+        told.c_str());
+    if (LogStream* log = GetProcessLogStream(); log != nullptr && !log->Drain(kLogGrace)) {
+        log->SendQueuedToStandardError();
     }
     if (end_) {
         end_(code);

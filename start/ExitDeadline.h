@@ -12,9 +12,9 @@
 // (syncs of minutes, a hung network folder) would hold the process until the session kills it,
 // or hold an operator's exit for ever, telling nothing. When the saves have not ended within the
 // bound, the process ends by itself: what it drops, counted when the bound comes, goes to
-// standard error first and then the process ends; the log hears it too, from a thread of its own
-// that the end does not wait for beyond a moment (the log lies on the disk the end escapes). The
-// exit code says so. A commit cut short this way is rolled back at the next start, so what is
+// standard error first and then the process ends; the log's thread is given the line too, and the
+// end waits for it only a moment (the log lies on the disk the end escapes). The exit code says
+// so. A commit cut short this way is rolled back at the next start, so what is
 // told as dropped is dropped.
 //
 // Made and ended on the GUI thread around the exit's saves; its own thread only waits, counts

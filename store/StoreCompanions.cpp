@@ -711,8 +711,16 @@ const char* StoreFileLayer() {
 }
 
 std::vector<SetAsideOutcome> TakeCompanionsSetAside(const std::string& storePath) {
-    const std::string canonical = Canonical(storePath);
     Layer& layer = TheLayer();
+    {
+        // Asked on the GUI thread after each of the history's writes: with nothing set aside the
+        // name is not resolved, which would look at the profile's folder on its disk.
+        std::lock_guard<std::mutex> lock(layer.mutex);
+        if (layer.setAside.empty()) {
+            return {};
+        }
+    }
+    const std::string canonical = Canonical(storePath);
     std::lock_guard<std::mutex> lock(layer.mutex);
     std::vector<SetAsideOutcome> taken;
     std::erase_if(layer.setAside, [&](SetAsideOutcome& outcome) {

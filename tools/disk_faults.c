@@ -1,10 +1,25 @@
 // A failing disk under one folder, for walking the console by hand and for the tests that run the
-// program itself (LD_PRELOAD): each sync of a file under HALYX_FAULT_DIR waits
-// HALYX_FAULT_SYNC_MS milliseconds first (only while the file HALYX_FAULT_SLOW_WHEN exists, when
-// that is set; the file HALYX_FAULT_SYNC_SEEN is made as such a wait starts), and while the file
-// HALYX_FAULT_EIO_WHEN exists, the calls it names fail for the files under the folder: its first
-// word is the error (EIO, ENOSPC, EDQUOT, EROFS, ESTALE, ENOLCK, EACCES, or its number; EIO when
-// it names none), its second word which calls fail:
+// program itself (LD_PRELOAD). Only files under HALYX_FAULT_DIR are touched; files elsewhere, and
+// every other call, go straight to the C library.
+//
+// Slow syncs: each sync of a file under the folder waits HALYX_FAULT_SYNC_MS milliseconds first
+// (only while the file HALYX_FAULT_SLOW_WHEN exists, when that is set; the file
+// HALYX_FAULT_SYNC_SEEN is made as such a wait starts).
+//
+// A slow disk: each operation on a file under the folder (open, read, write, sync, stat, access,
+// lock, rename, unlink, close...) waits HALYX_FAULT_OP_MS milliseconds first, as every call on a
+// network home folder waits for its server (only while HALYX_FAULT_SLOW_WHEN exists, when set).
+//
+// A held disk: while the file HALYX_FAULT_HOLD_WHEN exists, each operation on a file under the
+// folder waits until it is removed (the file HALYX_FAULT_HELD_SEEN is made as such a wait
+// starts). When the file names a thread (its id, as gettid gives it), an operation of that thread
+// is not held: it removes the file, which lets every held operation go, and writes what it was
+// into the file's name with ".touched" added, so that a test finds the thread that must never
+// wait for the disk waiting for it rather than a hang.
+//
+// A failing disk: while the file HALYX_FAULT_EIO_WHEN exists, the calls it names fail for the
+// files under the folder: its first word is the error (EIO, ENOSPC, EDQUOT, EROFS, ESTALE, ENOLCK,
+// EACCES, or its number; EIO when it names none), its second word which calls fail:
 //   writes   every write and sync (the default): a full disk, a used-up quota, a read-only file
 //            system, a vanished network mount, a failing disk
 //   all      every read, write and sync too: a disk that has gone (a pulled USB stick)
@@ -15,10 +30,10 @@
 //            them to a user who is not root (EACCES): files left behind by a run as root
 // While the file HALYX_FAULT_HANG_WHEN exists, every write of a file under the folder waits
 // HALYX_FAULT_SYNC_MS milliseconds first (a network home folder that stopped answering).
-// Files elsewhere, and every other call, go straight to the C library.
 //
 //   cc -shared -fPIC -O2 -o disk_faults.so tools/disk_faults.c -ldl
 //   LD_PRELOAD=$PWD/disk_faults.so HALYX_FAULT_DIR=<profile> HALYX_FAULT_SYNC_MS=2000 halyx
+//   LD_PRELOAD=$PWD/disk_faults.so HALYX_FAULT_DIR=<profile> HALYX_FAULT_OP_MS=200 halyx
 //   LD_PRELOAD=$PWD/disk_faults.so HALYX_FAULT_DIR=<profile> HALYX_FAULT_EIO_WHEN=/tmp/full halyx
 //   echo ENOSPC >/tmp/full    (and rm /tmp/full for room again)
 //   echo 'ENOLCK locks' >/tmp/full    (echo 'EIO all', echo 'ENOSPC creates', ...)
@@ -33,11 +48,45 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
 
-#define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+// The C library's own function, looked up once.
+#define NEXT(name)                                             \
+    ({                                                         \
+        static __typeof__(&name) real;                         \
+        if (real == NULL) {                                    \
+            real = (__typeof__(&name))dlsym(RTLD_NEXT, #name); \
+        }                                                      \
+        real;                                                  \
+    })
+
+// The shim's own look at its marker files, past every wrapper below.
+static int Exists(const char* path) {
+    return path != NULL && syscall(SYS_faccessat, AT_FDCWD, path, F_OK, 0) == 0;
+}
+
+static void Touch(const char* path, const char* text) {
+    if (path == NULL) {
+        return;
+    }
+    const int fd =
+        (int)syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        if (text != NULL) {
+            syscall(SYS_write, fd, text, strlen(text));
+        }
+        syscall(SYS_close, fd);
+    }
+}
+
+static void Pause(long ms) {
+    struct timespec time = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&time, &time) != 0 && errno == EINTR) {
+    }
+}
 
 // Which calls the fault file names.
 enum Calls { kWrites, kAll, kLocks, kCreates, kOpens };
@@ -113,7 +162,7 @@ static int NamedError(const char* when, enum Calls* calls) {
 // The error the fault gives now for these calls, or 0 while they go through.
 static int FaultFor(enum Calls asked) {
     const char* when = getenv("HALYX_FAULT_EIO_WHEN");
-    if (when == NULL || access(when, F_OK) != 0) {
+    if (when == NULL || !Exists(when)) {
         return 0;
     }
     enum Calls calls = kWrites;
@@ -144,11 +193,15 @@ static int FailingRead(int fd) {
 
 // A file under the folder that another user owns, while the fault names the opens.
 static int ForeignFile(const char* path) {
-    struct stat st;
-    if (!PathUnderFolder(path) || stat(path, &st) != 0 || st.st_uid == geteuid()) {
+    if (!PathUnderFolder(path)) {
         return 0;
     }
-    return FaultFor(kOpens);
+    const int error = FaultFor(kOpens);
+    struct stat st;
+    if (error == 0 || NEXT(stat)(path, &st) != 0 || st.st_uid == geteuid()) {
+        return 0;
+    }
+    return error;
 }
 
 // The error an open of path fails with, or 0.
@@ -160,43 +213,136 @@ static int FailingOpen(const char* path, int flags) {
     if (foreign != 0) {
         return foreign;
     }
-    if ((flags & O_CREAT) != 0 && access(path, F_OK) != 0) {
+    if ((flags & O_CREAT) != 0 && !Exists(path)) {
         return FaultFor(kCreates);
     }
     return 0;
 }
 
-static void SlowSync(int fd) {
-    const char* ms = getenv("HALYX_FAULT_SYNC_MS");
-    const char* when = getenv("HALYX_FAULT_SLOW_WHEN");
-    if (ms == NULL || atoi(ms) <= 0 || (when != NULL && access(when, F_OK) != 0) ||
-        !UnderFolder(fd)) {
-        return;
+// A path as the call names it, relative ones taken from the folder they are relative to.
+static int PathAtUnderFolder(int dirfd, const char* path) {
+    if (path == NULL || getenv("HALYX_FAULT_DIR") == NULL) {
+        return 0;
     }
-    const char* seen = getenv("HALYX_FAULT_SYNC_SEEN");
-    if (seen != NULL) {
-        const int mark = open(seen, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (mark >= 0) {
-            close(mark);
+    if (path[0] == '/') {
+        return PathUnderFolder(path);
+    }
+    char base[PATH_MAX];
+    if (dirfd == AT_FDCWD) {
+        if (getcwd(base, sizeof base) == NULL) {
+            return 0;
+        }
+    } else {
+        char link[64];
+        snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
+        const ssize_t length = readlink(link, base, sizeof base - 1);
+        if (length <= 0) {
+            return 0;
+        }
+        base[length] = '\0';
+    }
+    char whole[2 * PATH_MAX + 2];
+    snprintf(whole, sizeof whole, "%s/%s", base, path);
+    return PathUnderFolder(whole);
+}
+
+static int SlowNow(void) {
+    const char* when = getenv("HALYX_FAULT_SLOW_WHEN");
+    return when == NULL || Exists(when);
+}
+
+// What every operation on a file under the folder meets first: a held disk, then a slow one.
+// what: the call and its file, for the note of a thread that must not wait.
+static void Operation(const char* what, const char* path) {
+    const char* hold = getenv("HALYX_FAULT_HOLD_WHEN");
+    if (hold != NULL && Exists(hold)) {
+        char named[32] = {0};
+        const int fd = (int)syscall(SYS_openat, AT_FDCWD, hold, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            syscall(SYS_read, fd, named, sizeof named - 1);
+            syscall(SYS_close, fd);
+        }
+        const long free = atol(named);
+        if (free > 0 && free == (long)syscall(SYS_gettid)) {
+            char touched[PATH_MAX];
+            char note[PATH_MAX + 64];
+            snprintf(touched, sizeof touched, "%s.touched", hold);
+            snprintf(note, sizeof note, "%s %s\n", what, path != NULL ? path : "");
+            Touch(touched, note);
+            syscall(SYS_unlinkat, AT_FDCWD, hold, 0);
+        } else {
+            Touch(getenv("HALYX_FAULT_HELD_SEEN"), NULL);
+            while (Exists(hold)) {
+                Pause(2);
+            }
         }
     }
-    const long wait = atol(ms);
-    struct timespec time = {wait / 1000, (wait % 1000) * 1000000L};
-    while (nanosleep(&time, &time) != 0 && errno == EINTR) {
+    const char* ms = getenv("HALYX_FAULT_OP_MS");
+    if (ms != NULL && atol(ms) > 0 && SlowNow()) {
+        Pause(atol(ms));
     }
+}
+
+static int SlowOrHeld(void) {
+    return getenv("HALYX_FAULT_DIR") != NULL &&
+           (getenv("HALYX_FAULT_HOLD_WHEN") != NULL || getenv("HALYX_FAULT_OP_MS") != NULL);
+}
+
+// Neither leaves errno changed: the call it stands before sets it, or not, as it always does.
+static void OnFile(const char* what, int fd) {
+    if (!SlowOrHeld()) {
+        return;
+    }
+    const int saved = errno;
+    if (!UnderFolder(fd)) {
+        errno = saved;
+        return;
+    }
+    char link[64];
+    char path[PATH_MAX] = {0};
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    path[length > 0 ? length : 0] = '\0';
+    Operation(what, path);
+    errno = saved;
+}
+
+static void OnPath(const char* what, int dirfd, const char* path) {
+    if (!SlowOrHeld()) {
+        return;
+    }
+    const int saved = errno;
+    if (PathAtUnderFolder(dirfd, path)) {
+        Operation(what, path);
+    }
+    errno = saved;
+}
+
+// A stat of a path, or of the file dirfd names when the path is empty.
+static void OnStat(int dirfd, const char* path, int flags) {
+    if (path != NULL && *path == '\0' && (flags & AT_EMPTY_PATH) != 0) {
+        OnFile("fstat", dirfd);
+    } else {
+        OnPath("stat", dirfd, path);
+    }
+}
+
+static void SlowSync(int fd) {
+    const char* ms = getenv("HALYX_FAULT_SYNC_MS");
+    if (ms == NULL || atoi(ms) <= 0 || !SlowNow() || !UnderFolder(fd)) {
+        return;
+    }
+    Touch(getenv("HALYX_FAULT_SYNC_SEEN"), NULL);
+    Pause(atol(ms));
 }
 
 static void SlowWrite(int fd) {
     const char* ms = getenv("HALYX_FAULT_SYNC_MS");
     const char* when = getenv("HALYX_FAULT_HANG_WHEN");
-    if (ms == NULL || atoi(ms) <= 0 || when == NULL || access(when, F_OK) != 0 ||
-        !UnderFolder(fd)) {
+    if (ms == NULL || atoi(ms) <= 0 || when == NULL || !Exists(when) || !UnderFolder(fd)) {
         return;
     }
-    const long wait = atol(ms);
-    struct timespec time = {wait / 1000, (wait % 1000) * 1000000L};
-    while (nanosleep(&time, &time) != 0 && errno == EINTR) {
-    }
+    Pause(atol(ms));
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
@@ -204,6 +350,7 @@ ssize_t write(int fd, const void* buffer, size_t count) {
     if (error != 0) {
         return Refused(error);
     }
+    OnFile("write", fd);
     SlowWrite(fd);
     return NEXT(write)(fd, buffer, count);
 }
@@ -213,6 +360,7 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
     if (error != 0) {
         return Refused(error);
     }
+    OnFile("pwrite", fd);
     SlowWrite(fd);
     return NEXT(pwrite)(fd, buffer, count, offset);
 }
@@ -222,6 +370,7 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
     if (error != 0) {
         return Refused(error);
     }
+    OnFile("pwrite", fd);
     SlowWrite(fd);
     return NEXT(pwrite64)(fd, buffer, count, offset);
 }
@@ -231,6 +380,7 @@ int fsync(int fd) {
     if (error != 0) {
         return Refused(error);
     }
+    OnFile("fsync", fd);
     SlowSync(fd);
     return NEXT(fsync)(fd);
 }
@@ -240,23 +390,36 @@ int fdatasync(int fd) {
     if (error != 0) {
         return Refused(error);
     }
+    OnFile("fdatasync", fd);
     SlowSync(fd);
     return NEXT(fdatasync)(fd);
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
     const int error = FailingRead(fd);
-    return error != 0 ? Refused(error) : NEXT(read)(fd, buffer, count);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnFile("read", fd);
+    return NEXT(read)(fd, buffer, count);
 }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
     const int error = FailingRead(fd);
-    return error != 0 ? Refused(error) : NEXT(pread)(fd, buffer, count, offset);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnFile("pread", fd);
+    return NEXT(pread)(fd, buffer, count, offset);
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
     const int error = FailingRead(fd);
-    return error != 0 ? Refused(error) : NEXT(pread64)(fd, buffer, count, offset);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnFile("pread", fd);
+    return NEXT(pread64)(fd, buffer, count, offset);
 }
 
 // The mode of an open that may create, as the C library's own open takes it.
@@ -274,28 +437,44 @@ int open(const char* path, int flags, ...) {
     mode_t mode = 0;
     OPEN_MODE(flags, mode);
     const int error = FailingOpen(path, flags);
-    return error != 0 ? Refused(error) : NEXT(open)(path, flags, mode);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnPath("open", AT_FDCWD, path);
+    return NEXT(open)(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
     mode_t mode = 0;
     OPEN_MODE(flags, mode);
     const int error = FailingOpen(path, flags);
-    return error != 0 ? Refused(error) : NEXT(open64)(path, flags, mode);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnPath("open", AT_FDCWD, path);
+    return NEXT(open64)(path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...) {
     mode_t mode = 0;
     OPEN_MODE(flags, mode);
     const int error = path[0] == '/' ? FailingOpen(path, flags) : 0;
-    return error != 0 ? Refused(error) : NEXT(openat)(folder, path, flags, mode);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnPath("open", folder, path);
+    return NEXT(openat)(folder, path, flags, mode);
 }
 
 int openat64(int folder, const char* path, int flags, ...) {
     mode_t mode = 0;
     OPEN_MODE(flags, mode);
     const int error = path[0] == '/' ? FailingOpen(path, flags) : 0;
-    return error != 0 ? Refused(error) : NEXT(openat64)(folder, path, flags, mode);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnPath("open", folder, path);
+    return NEXT(openat64)(folder, path, flags, mode);
 }
 
 static int IsLockCommand(int command) {
@@ -325,14 +504,26 @@ int fcntl(int fd, int command, ...) {
     void* argument = NULL;
     FCNTL_ARGUMENT(command, argument);
     const int error = FailingLock(fd, command);
-    return error != 0 ? Refused(error) : NEXT(fcntl)(fd, command, argument);
+    if (error != 0) {
+        return Refused(error);
+    }
+    if (IsLockCommand(command)) {
+        OnFile("lock", fd);
+    }
+    return NEXT(fcntl)(fd, command, argument);
 }
 
 int fcntl64(int fd, int command, ...) {
     void* argument = NULL;
     FCNTL_ARGUMENT(command, argument);
     const int error = FailingLock(fd, command);
-    return error != 0 ? Refused(error) : NEXT(fcntl64)(fd, command, argument);
+    if (error != 0) {
+        return Refused(error);
+    }
+    if (IsLockCommand(command)) {
+        OnFile("lock", fd);
+    }
+    return NEXT(fcntl64)(fd, command, argument);
 }
 
 // While new files fail for want of file entries, the folder's file system says none are left.
@@ -369,10 +560,144 @@ int fstatvfs(int fd, struct statvfs* info) {
 
 int access(const char* path, int mode) {
     const int error = ForeignFile(path);
-    return error != 0 ? Refused(error) : NEXT(access)(path, mode);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnPath("access", AT_FDCWD, path);
+    return NEXT(access)(path, mode);
 }
 
 int faccessat(int folder, const char* path, int mode, int flags) {
     const int error = path[0] == '/' ? ForeignFile(path) : 0;
-    return error != 0 ? Refused(error) : NEXT(faccessat)(folder, path, mode, flags);
+    if (error != 0) {
+        return Refused(error);
+    }
+    OnPath("access", folder, path);
+    return NEXT(faccessat)(folder, path, mode, flags);
+}
+
+int close(int fd) {
+    OnFile("close", fd);
+    return NEXT(close)(fd);
+}
+
+int ftruncate(int fd, off_t length) {
+    OnFile("ftruncate", fd);
+    return NEXT(ftruncate)(fd, length);
+}
+
+int ftruncate64(int fd, off64_t length) {
+    OnFile("ftruncate", fd);
+    return NEXT(ftruncate64)(fd, length);
+}
+
+int fstat(int fd, struct stat* buffer) {
+    OnFile("fstat", fd);
+    return NEXT(fstat)(fd, buffer);
+}
+
+int fstat64(int fd, struct stat64* buffer) {
+    OnFile("fstat", fd);
+    return NEXT(fstat64)(fd, buffer);
+}
+
+int fchmod(int fd, mode_t mode) {
+    OnFile("fchmod", fd);
+    return NEXT(fchmod)(fd, mode);
+}
+
+int flock(int fd, int operation) {
+    OnFile("lock", fd);
+    return NEXT(flock)(fd, operation);
+}
+
+FILE* fopen(const char* path, const char* mode) {
+    OnPath("open", AT_FDCWD, path);
+    return NEXT(fopen)(path, mode);
+}
+
+FILE* fopen64(const char* path, const char* mode) {
+    OnPath("open", AT_FDCWD, path);
+    return NEXT(fopen64)(path, mode);
+}
+
+int stat(const char* path, struct stat* buffer) {
+    OnPath("stat", AT_FDCWD, path);
+    return NEXT(stat)(path, buffer);
+}
+
+int stat64(const char* path, struct stat64* buffer) {
+    OnPath("stat", AT_FDCWD, path);
+    return NEXT(stat64)(path, buffer);
+}
+
+int lstat(const char* path, struct stat* buffer) {
+    OnPath("stat", AT_FDCWD, path);
+    return NEXT(lstat)(path, buffer);
+}
+
+int lstat64(const char* path, struct stat64* buffer) {
+    OnPath("stat", AT_FDCWD, path);
+    return NEXT(lstat64)(path, buffer);
+}
+
+int fstatat(int dirfd, const char* path, struct stat* buffer, int flags) {
+    OnStat(dirfd, path, flags);
+    return NEXT(fstatat)(dirfd, path, buffer, flags);
+}
+
+int fstatat64(int dirfd, const char* path, struct stat64* buffer, int flags) {
+    OnStat(dirfd, path, flags);
+    return NEXT(fstatat64)(dirfd, path, buffer, flags);
+}
+
+int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* buffer) {
+    OnStat(dirfd, path, flags);
+    return NEXT(statx)(dirfd, path, flags, mask, buffer);
+}
+
+// Resolving a name looks at every folder on its way, as a stat of each does.
+char* realpath(const char* path, char* resolved) {
+    OnPath("realpath", AT_FDCWD, path);
+    return NEXT(realpath)(path, resolved);
+}
+
+int unlink(const char* path) {
+    OnPath("unlink", AT_FDCWD, path);
+    return NEXT(unlink)(path);
+}
+
+int unlinkat(int dirfd, const char* path, int flags) {
+    OnPath("unlink", dirfd, path);
+    return NEXT(unlinkat)(dirfd, path, flags);
+}
+
+int rename(const char* from, const char* to) {
+    OnPath("rename", AT_FDCWD, from);
+    return NEXT(rename)(from, to);
+}
+
+int renameat(int fromfd, const char* from, int tofd, const char* to) {
+    OnPath("rename", fromfd, from);
+    return NEXT(renameat)(fromfd, from, tofd, to);
+}
+
+int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) {
+    OnPath("rename", fromfd, from);
+    return NEXT(renameat2)(fromfd, from, tofd, to, flags);
+}
+
+int mkdir(const char* path, mode_t mode) {
+    OnPath("mkdir", AT_FDCWD, path);
+    return NEXT(mkdir)(path, mode);
+}
+
+int mkdirat(int dirfd, const char* path, mode_t mode) {
+    OnPath("mkdir", dirfd, path);
+    return NEXT(mkdirat)(dirfd, path, mode);
+}
+
+int rmdir(const char* path) {
+    OnPath("rmdir", AT_FDCWD, path);
+    return NEXT(rmdir)(path);
 }

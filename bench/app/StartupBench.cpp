@@ -3,6 +3,13 @@
 // watches 1,000 extensions, timed from the start of the process to the console signed in with
 // its cards drawn. Goal: under 2 s.
 //
+// The same start on a slow disk (tools/disk_faults.c adding 200 ms to every operation on a file of
+// the profile, as a network home folder): how soon a window of the console shows (goal: under
+// 5 s), when it is signed in, and how long the end of the session then takes (goal: within the
+// exit's bound of 20 s and the half second its last log line is given). The window is seen on the
+// display when there is one (the X server's mapped window of the process); offscreen its log's
+// line saying so stands for it, which is later by what the log's own writes take.
+//
 // Each start is timed on one clock (the monotonic clock the exchange also stamps its records
 // with) from the moment before the process is spawned to the latest of:
 //   signed in        the exchange's record of the console's sign-in request (it answers at once)
@@ -35,6 +42,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#if HALYX_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include "bench/support/BenchGoals.h"
 #include "bench/support/CardsExchange.h"
@@ -142,7 +153,9 @@ class ConsoleProcess {
 public:
     ~ConsoleProcess() { End(); }
 
-    bool Spawn(const std::string& folder, std::string& error) {
+    // more: variables of its environment besides the folders ("NAME=value").
+    bool Spawn(const std::string& folder, std::string& error,
+               const std::vector<std::string>& more = {}) {
         std::vector<std::string> variables;
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string variable = *entry;
@@ -157,6 +170,7 @@ public:
         variables.push_back("XDG_RUNTIME_DIR=" + folder + "/run");
         variables.push_back(std::string("QT_QPA_PLATFORM=") +
                             (PlatformText().rfind("xcb", 0) == 0 ? "xcb" : "offscreen"));
+        variables.insert(variables.end(), more.begin(), more.end());
         std::vector<char*> envp;
         for (std::string& variable : variables) {
             envp.push_back(variable.data());
@@ -188,10 +202,19 @@ public:
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             return true;
         }
         return false;
     }
+    pid_t Pid() const { return pid_; }
+    void AskToEnd() const {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+        }
+    }
+    // Once ended: its exit code, -1 for an end by a signal.
+    int ExitCode() const { return exitCode_; }
 
     // Asks the console to end as the desktop would (its save path runs), killing it only when
     // it does not end within the bound.
@@ -214,29 +237,228 @@ public:
 
 private:
     pid_t pid_ = -1;
+    int exitCode_ = -1;
 };
 
-// One start of halyx on a fresh profile; the times, or nothing with the reason in error.
-std::optional<StartTimes> TimeOneStart(const std::vector<std::string>& watched,
-                                       std::string& error) {
-    // A fresh exchange for each start: it hands the extension list to the first subscription
-    // only.
-    TestExchange exchange;
+#if HALYX_BENCH_XCB
+// Whether the X server shows a window of that process now: a mapped top-level window whose
+// _NET_WM_PID names it.
+class ProcessWindows {
+public:
+    ProcessWindows() : connection_(xcb_connect(nullptr, &screenNumber_)) {
+        if (xcb_connection_has_error(connection_) != 0) {
+            return;
+        }
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+        for (int i = 0; i < screenNumber_; ++i) {
+            xcb_screen_next(&screens);
+        }
+        root_ = screens.data->root;
+        const char name[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
+        if (atom != nullptr) {
+            pidAtom_ = atom->atom;
+            free(atom);
+        }
+    }
+    ~ProcessWindows() { xcb_disconnect(connection_); }
+    ProcessWindows(const ProcessWindows&) = delete;
+    ProcessWindows& operator=(const ProcessWindows&) = delete;
+
+    bool Shown(pid_t pid) {
+        if (xcb_connection_has_error(connection_) != 0 || pidAtom_ == XCB_NONE) {
+            return false;
+        }
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+        if (tree == nullptr) {
+            return false;
+        }
+        bool shown = false;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !shown; ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                connection_, xcb_get_window_attributes(connection_, children[i]), nullptr);
+            const bool mapped =
+                attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attributes);
+            if (!mapped) {
+                continue;
+            }
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                connection_,
+                xcb_get_property(connection_, 0, children[i], pidAtom_, XCB_ATOM_CARDINAL, 0, 1),
+                nullptr);
+            if (property != nullptr && xcb_get_property_value_length(property) == 4) {
+                shown = *static_cast<const uint32_t*>(xcb_get_property_value(property)) ==
+                        static_cast<uint32_t>(pid);
+            }
+            free(property);
+        }
+        free(tree);
+        return shown;
+    }
+
+private:
+    int screenNumber_ = 0;
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_NONE;
+    xcb_atom_t pidAtom_ = XCB_NONE;
+};
+#endif
+
+// A fresh exchange for each start (it hands the extension list to the first subscription only)
+// and a fresh profile signed in to it with the watched extensions, in the throwaway folder; false
+// with the reason in error.
+bool PrepareStart(TestExchange& exchange, const ThrowawayFolder& folder,
+                  const std::vector<std::string>& watched, std::string& dataFolder,
+                  std::string& error) {
     if (!exchange.Start(cards_exchange::Options(watched))) {
         error = "the test exchange did not start: " + exchange.LastError();
-        return std::nullopt;
+        return false;
     }
-    ThrowawayFolder folder;
     if (folder.Path().empty()) {
         error = "no throwaway folder";
-        return std::nullopt;
+        return false;
     }
-    const std::string dataFolder = folder.Path() + "/data/Quorvel Technologies/Halyx/";
+    dataFolder = folder.Path() + "/data/Quorvel Technologies/Halyx/";
     std::filesystem::create_directories(dataFolder);
     std::filesystem::create_directories(folder.Path() + "/config");
     std::filesystem::create_directories(folder.Path() + "/run");
     chmod((folder.Path() + "/run").c_str(), 0700);
-    if (!cards_exchange::WriteProfile(dataFolder, exchange.Port(), watched, error)) {
+    return cards_exchange::WriteProfile(dataFolder, exchange.Port(), watched, error);
+}
+
+// What the slow disk is: 200 ms before every operation on a file under the profile's folder.
+constexpr int kSlowDiskOperationMs = 200;
+// Only a hung console reaches it: the profile of a small console opens within a few minutes on
+// that disk.
+constexpr auto kSlowStartBound = std::chrono::minutes(10);
+
+// One start of halyx on the slow disk, with two watched extensions.
+struct SlowDiskTimes {
+    double window = 0;
+    double signedIn = 0;
+    double end = 0;
+    int exitCode = 0;
+    bool windowOnDisplay = false;
+};
+
+std::optional<SlowDiskTimes> TimeOneSlowDiskStart(std::string& error) {
+    const std::vector<std::string> watched = cards_exchange::Watched(2);
+    TestExchange exchange;
+    ThrowawayFolder folder;
+    std::string dataFolder;
+    if (!PrepareStart(exchange, folder, watched, dataFolder, error)) {
+        return std::nullopt;
+    }
+    const int since = exchange.NextIndex();
+    LogTail log(dataFolder + "Logs/halyx.log");
+#if HALYX_BENCH_XCB
+    std::optional<ProcessWindows> windows;
+    if (PlatformText().rfind("xcb", 0) == 0) {
+        windows.emplace();
+    }
+#endif
+    ConsoleProcess console;
+    const Clock::time_point start = Clock::now();
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    if (!console.Spawn(folder.Path(), error,
+                       {"LD_PRELOAD=" HALYX_DISK_FAULTS,
+                        "HALYX_FAULT_DIR=" + dataFolder.substr(0, dataFolder.size() - 1),
+                        "HALYX_FAULT_OP_MS=" + std::to_string(kSlowDiskOperationMs),
+                        "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") +
+                            ":verify_asan_link_order=0"})) {
+        return std::nullopt;
+    }
+    SlowDiskTimes times;
+    std::optional<double> windowAt;
+    std::optional<double> signedInAt;
+    int nextRecord = since;
+    const auto deadline = start + kSlowStartBound;
+    while (!(windowAt && signedInAt)) {
+        if (Clock::now() > deadline) {
+            error = std::string(
+                        "the console on the slow disk was not signed in within the bound "
+                        "(a window: ") +
+                    (windowAt ? "yes" : "no") + ")";
+            return std::nullopt;
+        }
+        if (console.HasEnded()) {
+            error = "halyx ended during its start (" + folder.Path() + "/halyx.out)";
+            return std::nullopt;
+        }
+        if (!windowAt) {
+#if HALYX_BENCH_XCB
+            if (windows && windows->Shown(console.Pid())) {
+                windowAt = Seconds(Clock::now());
+                times.windowOnDisplay = true;
+            }
+#endif
+            for (const std::string& line : log.NewLines()) {
+                if (!windowAt &&
+                    (line.find("the start shows its own window") != std::string::npos ||
+                     line.find("[CM] IP:") != std::string::npos)) {
+                    windowAt = Seconds(Clock::now());
+                }
+            }
+        }
+        for (const RecordedDocument& record : exchange.Documents({}, nextRecord)) {
+            nextRecord = std::max(nextRecord, record.index + 1);
+            if (Verb(record.method) == "sauthenticate" && !signedInAt) {
+                signedInAt = record.record.value("time", 0.0);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double from = Seconds(start);
+    times.window = (*windowAt - from) * 1e3;
+    times.signedIn = (*signedInAt - from) * 1e3;
+    // The end of the session, on the same disk: SIGTERM to the end of the process.
+    const Clock::time_point asked = Clock::now();
+    console.AskToEnd();
+    while (!console.HasEnded()) {
+        if (Clock::now() > asked + kStartBound) {
+            error = "the console on the slow disk did not end within a minute of SIGTERM";
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    times.end = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+    times.exitCode = console.ExitCode();
+    return times;
+}
+
+void StartOnASlowDisk(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string error;
+        const std::optional<SlowDiskTimes> times = TimeOneSlowDiskStart(error);
+        if (!times) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::printf(
+            "slow disk: a window %.0f ms (%s), signed in %.0f ms, end of the session "
+            "%.0f ms with exit code %d\n",
+            times->window, times->windowOnDisplay ? "on the display" : "its log line",
+            times->signedIn, times->end, times->exitCode);
+        std::fflush(stdout);
+        state.counters["slow_window_ms"] = times->window;
+        state.counters["slow_signed_in_ms"] = times->signedIn;
+        state.counters["slow_end_ms"] = times->end;
+    }
+}
+BENCHMARK(StartOnASlowDisk)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// One start of halyx on a fresh profile; the times, or nothing with the reason in error.
+std::optional<StartTimes> TimeOneStart(const std::vector<std::string>& watched,
+                                       std::string& error) {
+    TestExchange exchange;
+    ThrowawayFolder folder;
+    std::string dataFolder;
+    if (!PrepareStart(exchange, folder, watched, dataFolder, error)) {
         return std::nullopt;
     }
     const int since = exchange.NextIndex();
@@ -379,6 +601,19 @@ const BenchGoals kGoals([](const FigureReporter& figures) {
     }
     PrintGoal("start of halyx to signed in with 1,000 cards drawn, under 2 s (the worst start)",
               figure("start_worst_ms"), GoalBound::Under, 2000.0, "%.0f ms");
+    const auto slow = [&](const char* name) { return figures.Counter("StartOnASlowDisk", name); };
+    if (const auto signedInSlow = slow("slow_signed_in_ms")) {
+        std::printf(
+            "on a disk adding %d ms to every file operation of the profile: signed in "
+            "after %.0f ms\n",
+            kSlowDiskOperationMs, *signedInSlow);
+    }
+    PrintGoal("a window of halyx on that slow disk, under 5 s", slow("slow_window_ms"),
+              GoalBound::Under, 5000.0, "%.0f ms");
+    PrintGoal(
+        "the end of the session (SIGTERM) on that slow disk, within the exit's 20 s and its "
+        "last log line's half second",
+        slow("slow_end_ms"), GoalBound::AtMost, 20500.0, "%.0f ms");
 });
 
 }  // namespace

@@ -147,7 +147,7 @@ protected:
 // The operator clears a large history and exits at once while the disk holds every commit: the
 // GUI thread syncs nothing itself and goes on running what is posted to it, the console is not
 // saved while the clear's rest is still being written, and once the disk confirms it the console
-// saves and ends with every row gone.
+// saves and ends with every row gone; the file is not shrunk on the way out, and the log says so.
 TEST_F(CallHistoryOnASlowDisk, AnExitDuringAClearWaitsForItsWritesWithoutHoldingTheWindow) {
     constexpr int kRows = 20000;
     {
@@ -171,6 +171,9 @@ TEST_F(CallHistoryOnASlowDisk, AnExitDuringAClearWaitsForItsWritesWithoutHolding
     disk->Release();
     ASSERT_TRUE(ProcessUntil([&] { return Frame().IsSaved(); })) << "the console never saved";
     EXPECT_EQ(StoredCalls(), 0);
+    EXPECT_NE(Log().find("The history file is not shrunk after the clear: the console closes"),
+              std::string::npos)
+        << Log();
     EXPECT_FALSE(disk->SyncedOnHoldersThread()) << "the GUI thread waited for the disk";
     EXPECT_EQ(app->ExitInstance(), kExitSuccess);
 }

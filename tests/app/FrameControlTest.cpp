@@ -125,10 +125,7 @@ protected:
         frame->SetTrayHooks(&chrome);
     }
 
-    std::string Log() const {
-        std::ifstream file(app->GetAppDataFolder() + "Logs/halyx.log");
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    std::string Log() const { return WrittenLog(app->GetAppDataFolder() + "Logs/halyx.log"); }
 
     // Where the frame's link stands.
     const ConnectionStatus& Link() const { return frame->CallManager()->Connection(); }
@@ -291,9 +288,11 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
         if (step.letGo) {
             ASSERT_TRUE(exchange.CloseLink(consoleLink));
             ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return Link().IsDisconnected(); }));
-            // The layout's and the history's last writes run on threads of their own, which a
-            // loaded disk holds up: the tick that saves comes once they have ended.
-            ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !frame->ExitWritesPending(); }));
+            // The sign-out's worker and the exit's writers end on threads of their own, each in
+            // its own time on a loaded machine; the tick saves once they have.
+            ASSERT_TRUE(QtTestApp::ProcessUntil([&] {
+                return frame->CallManager()->WaitForCommands(0) && !frame->ExitWritesPending();
+            }));
         } else {
             ASSERT_TRUE(Link().IsDisconnecting());
         }
@@ -310,6 +309,9 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
 
 TEST_F(MainFrame, ShutDownSavesWithinItsBoundWhenTheExchangeNeverAnswers) {
     MakeSignedInFrame();
+    // An exit while the sign-in's worker still runs cancels its link instead of signing out
+    // (there is nothing to sign out from yet): the exchange's silence is met only after it.
+    WaitForDownloads();
     frame->setGeometry(40, 50, 700, 560);
     const QRect placed = frame->geometry();
     // The exchange reads nothing more: the sign-out is never answered.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -202,7 +203,8 @@ protected:
     std::thread Watch() {
         return std::thread([this] {
             std::unique_lock<std::mutex> lock(mutex);
-            if (!ended.wait_for(lock, kWait, [this] { return endCode.has_value(); })) {
+            if (!ended.wait_for(lock, CHalyxApp::kExitBound + kWait,
+                                [this] { return endCode.has_value(); })) {
                 lock.unlock();
                 disk->Release();
             }
@@ -220,33 +222,70 @@ protected:
     std::optional<int> endCode;
 };
 
-// A call is reported while the disk holds every commit, and the operator chooses Exit from the
-// menu: the link closes, the shut-down stops waiting for the layout's writer, and the saves wait
-// for a disk that never answers. At the bound the console ends by itself with the code that says
-// it dropped data, having told on standard error and in the log which history it drops; no box
-// waits for the operator, and the GUI thread never waited for the disk itself.
-TEST_F(ExitOnAHungDisk, TheOperatorsExitEndsAtItsBoundAndTellsWhatItDrops) {
-    disk->HoldAllButThisThread();
-    ReportCallRecord("\"Ann Baker\" 201", 1);
+// A call comes while the disk holds every commit, and the operator chooses Exit from the menu.
+// Either the link closes, the shut-down stops waiting for the layout's writer, and the saves wait
+// for a disk that never answers; or the exchange never lets the link go, and the bound comes
+// while the shut-down still waits for it, with a call that came meanwhile. At the bound the
+// console ends by itself with the code that says it dropped data, having told on standard error
+// and in the log which history it drops, the call counted whether it came before the exit or
+// while the link closed; no box waits for the operator, and the GUI thread never waited for the
+// disk itself.
+struct HungExit {
+    const char* name;
+    bool callWhileTheLinkCloses;
+};
+void PrintTo(const HungExit& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ExitOnAHungDiskWithACall : public ExitOnAHungDisk,
+                                 public ::testing::WithParamInterface<HungExit> {};
+
+TEST_P(ExitOnAHungDiskWithACall, TheOperatorsExitEndsAtItsBoundAndTellsWhatItDrops) {
+    const HungExit& row = GetParam();
     CHistoryManager& store = *app->GetProfile()->GetHistoryManager();
-    ASSERT_TRUE(ProcessUntil([&] {
-        return store.GetCalls().size() == 1u && disk->WaitForHeldSync(std::chrono::milliseconds(0));
-    })) << "the call's commit never reached the disk";
+    const auto callHeld = [&] {
+        return ProcessUntil([&] {
+            return store.GetCalls().size() == 1u &&
+                   disk->WaitForHeldSync(std::chrono::milliseconds(0));
+        });
+    };
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    disk->HoldAllButThisThread();
+    if (!row.callWhileTheLinkCloses) {
+        ReportCallRecord("\"Ann Baker\" 201", 1);
+        ASSERT_TRUE(callHeld()) << "the call's commit never reached the disk";
+    } else {
+        // The exchange takes nothing more: the sign-out is never answered, and the link stays
+        // open while the call comes.
+        ASSERT_TRUE(exchange.Stall(records->link));
+    }
 
     Frame().OnCommand(kCmdExit);
-    ASSERT_TRUE(ProcessUntil([&] {
-        return Frame().CallManager()->Connection().IsDisconnected() && app->ExitWritesPending();
-    }));
-    // The shut-down's ticks run out now rather than in a minute: the last one saves.
+    if (row.callWhileTheLinkCloses) {
+        ASSERT_TRUE(Frame().CallManager()->Connection().IsDisconnecting());
+        ReportCallRecord("\"Ann Baker\" 201", 1);
+        ASSERT_TRUE(callHeld()) << "the call never came while the link closed";
+    } else {
+        ASSERT_TRUE(ProcessUntil([&] {
+            return Frame().CallManager()->Connection().IsDisconnected() && app->ExitWritesPending();
+        }));
+    }
     testing::internal::CaptureStderr();
     std::thread watch = Watch();
-    for (int tick = 0; tick < CMainFrame::kHistoryWaitLimitTicks && !Frame().IsSaved(); ++tick) {
-        Frame().OnTimer(CMainFrame::kTimerShutDown);
+    if (!row.callWhileTheLinkCloses) {
+        // The shut-down's ticks run out now rather than in twenty seconds: the last one saves.
+        for (int tick = 0; tick < CMainFrame::kHistoryWaitLimitTicks && !Frame().IsSaved();
+             ++tick) {
+            Frame().OnTimer(CMainFrame::kTimerShutDown);
+        }
     }
+    // Otherwise no tick comes: the shut-down still waits for the link when the bound comes.
     watch.join();
     const std::string told = testing::internal::GetCapturedStderr();
 
-    ASSERT_TRUE(Frame().IsSaved());
+    ASSERT_EQ(Frame().IsSaved(), !row.callWhileTheLinkCloses);
     ASSERT_EQ(EndCode(), std::optional<int>(kExitDataDropped))
         << "the exit did not end at its bound; standard error said: " << told;
     // The bound's line comes first on standard error: the history's loss as the writer left it.
@@ -255,19 +294,26 @@ TEST_F(ExitOnAHungDisk, TheOperatorsExitEndsAtItsBoundAndTellsWhatItDrops) {
     const std::string first = told.substr(line, told.find('\n', line) - line);
     EXPECT_NE(first.find("is lost now that the console closes"), std::string::npos) << told;
     EXPECT_NE(first.find("(calls: 1, messages: 0)"), std::string::npos) << told;
+    // The layout's writer waits for the disk; the settings, which the run did not change, are
+    // not lost.
+    EXPECT_NE(told.find("did not take the layout of this run"), std::string::npos) << told;
+    EXPECT_EQ(told.find("the settings"), std::string::npos) << told;
     const std::string logged = "The exit's saves did not end within " +
-                               std::to_string(ExitDeadline::kBound.count()) + " s";
+                               std::to_string(CHalyxApp::kExitBound.count()) + " s";
     EXPECT_TRUE(ProcessUntil([&] { return Log().find(logged) != std::string::npos; })) << Log();
-    // The link closed in time: the shut-down's log names the writer that did not end, not the
-    // link.
-    EXPECT_NE(Log().find("[MAIN] Not ended in time: the layout and settings writer"),
-              std::string::npos)
+    // The shut-down's log names the writer that did not end, not the link, which closed.
+    EXPECT_EQ(
+        Log().find("[MAIN] Not ended in time: the layout and settings writer") != std::string::npos,
+        !row.callWhileTheLinkCloses)
         << Log();
-    EXPECT_EQ(Log().find("link did not close"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("Not ended in time: the link"), std::string::npos) << Log();
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_FALSE(disk->SyncedOnHoldersThread()) << "the GUI thread waited for the disk";
 }
+
+INSTANTIATE_TEST_SUITE_P(Calls, ExitOnAHungDiskWithACall,
+                         ::testing::Values(HungExit{"a call before the exit", false},
+                                           HungExit{"a call while the link closes", true}));
 
 // An end nobody attends tells on standard error what it drops, and its saves go on after the
 // line: when they hang until the bound, the bound does not tell the same line again, and tells a

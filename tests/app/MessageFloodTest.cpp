@@ -345,13 +345,8 @@ TEST_F(MessagesAcrossANewLink, SentAgainWhileTheCommitIsUnderWay) {
     EndTheLink();
     const SendOptions newLink = NewLink();
     SendMessage("7302", newLink);
-    // The console's log is written through line by line.
-    EXPECT_TRUE(ProcessUntil([&] {
-        std::ifstream log(DataFolder() + "Logs/halyx.log");
-        const std::string text((std::istreambuf_iterator<char>(log)),
-                               std::istreambuf_iterator<char>());
-        return text.find("Message 7302 is message 7301 again") != std::string::npos;
-    }));
+    EXPECT_TRUE(ProcessUntil(
+        [&] { return Log().find("Message 7302 is message 7301 again") != std::string::npos; }));
     EXPECT_EQ(Taken(since), 0u);
     EXPECT_FALSE(disk->SyncedOnHoldersThread()) << "the GUI thread waited for the disk";
     disk->Release();

@@ -516,8 +516,5 @@ std::string WholeProgram::DataFolder() const {
 }
 
 std::string WholeProgram::Log() const {
-    std::ifstream file(DataFolder() + "Logs/halyx.log");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return WrittenLog(DataFolder() + "Logs/halyx.log");
 }

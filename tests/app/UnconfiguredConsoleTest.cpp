@@ -28,6 +28,7 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "support/DiskFaults.h"
+#include "support/LogTail.h"
 #include "support/ProfileDamage.h"
 
 namespace fs = std::filesystem;
@@ -115,7 +116,7 @@ TEST_F(UnconfiguredConsole, NeitherTheStartNorTheConnectionButtonDialsAServerNob
         EXPECT_EQ(Link(), ConnectionState::Disconnected);
         EXPECT_TRUE(exchange.Documents({{"method", "sauthenticate"}}).empty());
         // The log names no server, as none is dialled, and says why.
-        const std::string log = ReadWholeFile(app->GetAppDataFolder() + "Logs/halyx.log");
+        const std::string log = WrittenLog(app->GetAppDataFolder() + "Logs/halyx.log");
         EXPECT_EQ(log.find("[CM] IP:"), std::string::npos);
         EXPECT_NE(log.find("[CM] No server is set up"), std::string::npos);
     }

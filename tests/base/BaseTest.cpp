@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -282,22 +287,28 @@ TEST(FileUtilityTest, CreateCheckAndRemove) {
     EXPECT_NE(FileUtility::CreateDir(""), 0);
 }
 
+namespace {
+
+// Only a hung log reaches it.
+constexpr std::chrono::seconds kLogBound{30};
+
+}  // namespace
+
 TEST(LogStreamTest, WritesLevelsAndRotatesAtTheLimit) {
     TempDir dir;
     std::string path = dir.path + "/Logs/halyx.log";
     {
         LogStream log(path, true, false, 64, 1, 2048, false);
-        ASSERT_TRUE(log.IsOpen());
         log.TRACE(3, "%s %d\n", "first", 1);
         log.TRACE(4, "too verbose\n");
-        log.Flush();
+        ASSERT_TRUE(log.Drain(kLogBound));
+        EXPECT_TRUE(log.IsOpen());
         std::ifstream in(path);
         std::string content((std::istreambuf_iterator<char>(in)), {});
         EXPECT_EQ(content, "first 1\n");
         for (int i = 0; i < 10; ++i) {
             log.TRACE(3, "line number %02d\n", i);
         }
-        log.Flush();
     }
     EXPECT_TRUE(fs::exists(path + ".1"));
     EXPECT_FALSE(fs::exists(path + ".2"));
@@ -345,6 +356,7 @@ TEST(LogStreamTest, AFullDiskIsToldOnceAndItsLinesGoToStandardErrorUntilThereIsR
     log.TRACE(3, "first line\n");
     log.TRACE(3, "[CM] OnPresenceChanged: %s\n", "201");
     log.TRACE(3, "[CM] Disconnected: cause %d\n", 3);
+    ASSERT_TRUE(log.Drain(kLogBound));
     EXPECT_EQ("first line\n[CM] OnPresenceCha", LogFileText(path));
     // Told once, with the file and why; the lines the file did not take are not lost.
     EXPECT_EQ(1u, CountOccurrences(err, path)) << err;
@@ -357,12 +369,14 @@ TEST(LogStreamTest, AFullDiskIsToldOnceAndItsLinesGoToStandardErrorUntilThereIsR
     disk.room = 1000;
     err.clear();
     log.TRACE(3, "[CM] Connected\n");
+    ASSERT_TRUE(log.Drain(kLogBound));
     EXPECT_EQ("first line\n[CM] OnPresenceChanged: 201\n[CM] Connected\n", LogFileText(path));
     EXPECT_EQ("", err);
 
     // Full once more: the lines go to standard error again, without a second notice.
     disk.room = 0;
     log.TRACE(3, "[CM] OnPresenceChanged: %s\n", "202");
+    ASSERT_TRUE(log.Drain(kLogBound));
     EXPECT_EQ("[CM] OnPresenceChanged: 202\n", err);
 }
 
@@ -396,6 +410,7 @@ TEST(LogStreamTest, ShortCountsAndInterruptionsStillWriteWholeLines) {
         log.SetErrorOutput([&err](const std::string& text) { err += text; });
         log.TRACE(3, "[CM] OnPresenceChanged: %s\n", "201");
         log.TRACE(3, "[MAIN] Saving Configuration\n");
+        ASSERT_TRUE(log.Drain(kLogBound));
         EXPECT_EQ("[CM] OnPresenceChanged: 201\n[MAIN] Saving Configuration\n", LogFileText(path));
         EXPECT_EQ("", err);
     }
@@ -407,11 +422,12 @@ TEST(LogStreamTest, ALogThatCannotBeOpenedIsToldOnceAndItsLinesGoToStandardError
     std::ofstream(dir.path + "/Logs") << "in the way";
     const std::string path = dir.path + "/Logs/halyx.log";
     LogStream log(path, true, false, 2097152, 1, 2048, false);
-    EXPECT_FALSE(log.IsOpen());
     std::string err;
     log.SetErrorOutput([&err](const std::string& text) { err += text; });
     log.TRACE(3, "Running on %s\n", "Debian");
     log.TRACE(3, "Application in use\n");
+    ASSERT_TRUE(log.Drain(kLogBound));
+    EXPECT_FALSE(log.IsOpen());
     EXPECT_EQ(1u, CountOccurrences(err, path)) << err;
     EXPECT_NE(std::string::npos, err.find("Not a directory")) << err;
     EXPECT_NE(std::string::npos, err.find("Running on Debian\n")) << err;
@@ -444,4 +460,238 @@ TEST(LogStreamTest, ConcurrentLinesNeverInterleave) {
         EXPECT_EQ(line.size(), std::string("thread 0 says a rather long line number 0000").size());
     }
     EXPECT_EQ(lines, 2000);
+}
+
+namespace {
+
+// A disk the test holds: while held, each write of the log waits until the test lets it go (or
+// for a minute, which only a log that waits for itself reaches). Shared with the log's thread,
+// which may outlive the stream.
+class HeldLogDisk {
+public:
+    HeldLogDisk() : state_(std::make_shared<State>()) {}
+
+    LogStream::FileWriter Writer() const {
+        return [state = state_](int fd, const char* data, size_t size) -> ssize_t {
+            std::unique_lock<std::mutex> lock(state->mutex);
+            ++state->held;
+            state->changed.notify_all();
+            state->changed.wait_for(lock, std::chrono::minutes(1), [&] { return !state->holding; });
+            --state->held;
+            const ssize_t written = ::write(fd, data, size);
+            ++state->writes;
+            state->changed.notify_all();
+            return written;
+        };
+    }
+    void Hold() { Set(true); }
+    void Release() { Set(false); }
+    // A write waits now.
+    bool WaitHeld() {
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        return state_->changed.wait_for(lock, kLogBound, [&] { return state_->held > 0; });
+    }
+    // That many writes have ended.
+    bool WaitWrites(int writes) {
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        return state_->changed.wait_for(lock, kLogBound, [&] { return state_->writes >= writes; });
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;
+        int held = 0;
+        int writes = 0;
+    };
+    void Set(bool holding) {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->holding = holding;
+        state_->changed.notify_all();
+    }
+    std::shared_ptr<State> state_;
+};
+
+// A log of its own at path whose writes go to the held disk.
+std::unique_ptr<LogStream> LogOn(const std::string& path, const HeldLogDisk& disk) {
+    auto log = std::make_unique<LogStream>(path, false, false, 0, 0, 2048, false);
+    log->SetFileWriter(disk.Writer());
+    return log;
+}
+
+std::vector<std::string> LogFileLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A log whose disk holds its writes from its first line on.
+class LogOnAHeldDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log = LogOn(path, disk);
+        disk.Hold();
+    }
+    // The first line, which the disk holds in its write.
+    void FirstLineHeld(const char* line) {
+        log->TRACE(3, "%s\n", line);
+        ASSERT_TRUE(disk.WaitHeld());
+    }
+
+    TempDir dir;
+    const std::string path = dir.path + "/halyx.log";
+    HeldLogDisk disk;
+    std::unique_ptr<LogStream> log;
+};
+
+}  // namespace
+
+// A disk that holds the log's write (a network home folder that stopped answering) holds nobody
+// who logs: the lines wait in the log's queue, and reach the file in order once it answers.
+TEST_F(LogOnAHeldDisk, ADiskThatHoldsItsWritesHoldsNobodyWhoLogs) {
+    FirstLineHeld("[MAIN] Exit");
+    for (int i = 0; i < 200; ++i) {
+        log->TRACE(3, "[CM] line %03d while the disk holds\n", i);
+    }
+    // Here while the disk still holds the first line: nothing above waited for it.
+    EXPECT_FALSE(log->Drain(std::chrono::milliseconds(0)));
+
+    disk.Release();
+    ASSERT_TRUE(log->Drain(kLogBound));
+    const std::vector<std::string> lines = LogFileLines(path);
+    ASSERT_EQ(lines.size(), 201u);
+    EXPECT_EQ(lines.front(), "[MAIN] Exit");
+    for (int i = 0; i < 200; ++i) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "[CM] line %03d while the disk holds", i);
+        EXPECT_EQ(lines[static_cast<size_t>(i) + 1], expected);
+    }
+}
+
+// More than the queue holds while the disk does not answer: the newest lines go, the callers
+// never wait, and the file says how many went where they went.
+TEST_F(LogOnAHeldDisk, AQueueTheDiskCannotEmptyDropsTheNewestLinesAndSaysHowMany) {
+    FirstLineHeld("first");
+    const std::string large(LogStream::kQueueBytes / 4 - 1000, 'x');
+    for (int i = 0; i < 5; ++i) {
+        log->TRACE(3, "%d%s\n", i, large.c_str());
+    }
+    // Room again in the queue, but the lines before it were lost: this one goes too, so that
+    // the note stands where the lines went.
+    log->TRACE(3, "after\n");
+
+    disk.Release();
+    ASSERT_TRUE(log->Drain(kLogBound));
+    const std::vector<std::string> lines = LogFileLines(path);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "first");
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines[static_cast<size_t>(i) + 1], std::to_string(i) + large);
+    }
+    EXPECT_EQ(lines[5],
+              "[LOG] 2 lines were not written: the disk did not take the log as fast as it came");
+}
+
+// The end's last lines: written when the disk answers while the end waits for it; told on
+// standard error when it does not answer within the end's bound, so that the end neither hangs
+// nor loses them.
+TEST(LogStreamTest, TheEndWritesItsLastLinesWhenTheDiskAnswersAndTellsThemWhenItDoesNot) {
+    struct Row {
+        const char* name;
+        bool answers;
+    };
+    for (const Row row : {Row{"the disk answers", true}, Row{"the disk does not answer", false}}) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string path = dir.path + "/halyx.log";
+        HeldLogDisk disk;
+        auto log = LogOn(path, disk);
+        if (!row.answers) {
+            log->SetEndBound(std::chrono::milliseconds(0));
+        }
+        disk.Hold();
+        log->TRACE(3, "[MAIN] Exit\n");
+        ASSERT_TRUE(disk.WaitHeld());
+        log->TRACE(3, "Saving Configuration\n");
+        log->TRACE(3, "There is no pending update\n");
+        testing::internal::CaptureStderr();
+        if (row.answers) {
+            std::thread end([&log] { log.reset(); });
+            disk.Release();
+            end.join();
+        } else {
+            log.reset();
+            disk.Release();
+        }
+        const std::string told = testing::internal::GetCapturedStderr();
+        // The held line, at least, reaches the file once the disk answers.
+        ASSERT_TRUE(disk.WaitWrites(1));
+        if (row.answers) {
+            EXPECT_EQ(LogFileLines(path),
+                      (std::vector<std::string>{"[MAIN] Exit", "Saving Configuration",
+                                                "There is no pending update"}));
+            EXPECT_EQ(told, "");
+        } else {
+            EXPECT_NE(told.find("The log file " + path + " did not take its last lines"),
+                      std::string::npos)
+                << told;
+            EXPECT_NE(told.find("Saving Configuration\nThere is no pending update\n"),
+                      std::string::npos)
+                << told;
+        }
+    }
+}
+
+// A process forked while its log's thread works (a test's child, a crash test's victim) writes its
+// own lines into the log itself, and is never left waiting for a lock that thread held when it
+// was forked: each child, forked while another thread logs without pause, logs and ends, its line
+// in the file beside the parent's.
+TEST(LogStreamTest, AForkedChildWritesItsOwnLinesWhileTheParentsThreadLogs) {
+    TempDir dir;
+    const std::string path = dir.path + "/halyx.log";
+    LogStream log(path, true, false, 0, 0, 2048, false);
+    log.TRACE(3, "[MAIN] before the children\n");
+    ASSERT_TRUE(log.Drain(std::chrono::seconds(30)));
+    std::atomic<bool> busy{true};
+    std::thread chatter([&] {
+        while (busy) {
+            log.TRACE(3, "[CM] chatter\n");
+        }
+    });
+    constexpr int kChildren = 20;
+    int ended = 0;
+    for (int n = 0; n < kChildren; ++n) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // A child that waits for the lock is ended by the alarm, and fails the test.
+            ::alarm(20);
+            log.TRACE(3, "[CHILD] line %d\n", n);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            ++ended;
+        }
+    }
+    busy = false;
+    chatter.join();
+    log.TRACE(3, "[MAIN] after the children\n");
+    ASSERT_TRUE(log.Drain(std::chrono::seconds(30)));
+    EXPECT_EQ(ended, kChildren) << "a child waited for the log's lock";
+    std::set<std::string> children;
+    bool parentAfter = false;
+    for (const std::string& line : LogFileLines(path)) {
+        if (line.rfind("[CHILD] ", 0) == 0) {
+            children.insert(line);
+        }
+        parentAfter = parentAfter || line == "[MAIN] after the children";
+    }
+    EXPECT_EQ(children.size(), static_cast<size_t>(kChildren));
+    EXPECT_TRUE(parentAfter);
 }

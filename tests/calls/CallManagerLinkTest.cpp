@@ -143,7 +143,7 @@ struct Console {
     CContactStore& Contacts() { return *profile->GetContactStore(); }
     std::string MediaFolder() const { return folder + "/Media/"; }
     std::string Log() {
-        log.Flush();
+        log.Drain(std::chrono::seconds(30));
         return ReadFile(log.Path());
     }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "start/ExitCodes.h"
 #include "start/HandOverChannel.h"
 #include "store/SQLiteDatabase.h"
+#include "support/LogTail.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
 
@@ -80,7 +82,7 @@ TEST_F(ConsoleFolders, StartUpMakesTheFoldersTheLogAndTheDefaultProfile) {
     EXPECT_TRUE(messages.empty());
     ASSERT_NE(nullptr, app.GetProfile());
     EXPECT_EQ("lumo", app.GetProfile()->GetLoggedUser());
-    std::ifstream log(app.GetAppDataFolder() + "Logs/halyx.log");
+    std::istringstream log(WrittenLog(app.GetAppDataFolder() + "Logs/halyx.log"));
     std::string first;
     std::getline(log, first);
     EXPECT_NE(std::string::npos, first.find("-> Running on ")) << first;

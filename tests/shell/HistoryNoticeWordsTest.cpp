@@ -12,6 +12,7 @@
 
 #include "../store/ProfileFixture.h"
 #include "history/CHistoryManager.h"
+#include "start/ExitLosses.h"
 #include "start/HistoryNotices.h"
 #include "store/SQLiteDatabase.h"
 #include "support/DiskFaults.h"
@@ -192,3 +193,55 @@ TEST(HistoryNoticeWords, AFailingDiskIsToldByItsCauseAndTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the exit's bound tells of a store kept in memory, with that many calls unsaved.
+struct BoundCase {
+    const char* name;
+    int calls;
+    bool layoutSaved;
+    bool settingsSaved;
+    std::vector<std::string> says;
+    std::vector<std::string> never;
+    int code;
+};
+
+}  // namespace
+
+// An exit cut short at its bound names only what it drops: a part whose save ended well before the
+// bound is never told as lost, and an exit that lost nothing says so and ends with success.
+TEST(HistoryNoticeWords, TheExitsBoundNamesOnlyWhatItDrops) {
+    const std::string history = "is lost now that the console closes (calls: 2, messages: 0)";
+    const std::string both = "the settings and the layout of this run";
+    const std::string layout = "did not take the layout of this run";
+    const std::string settings = "did not take the settings of this run";
+    const std::string nothing = "no history, settings or layout of this run is lost";
+    const BoundCase cases[] = {
+        {"nothing saved", 2, false, false, {history, both}, {layout, settings, nothing}, 7},
+        {"the layout saved", 0, true, false, {settings}, {history, both, layout, nothing}, 7},
+        {"the settings saved", 0, false, true, {layout}, {history, both, settings, nothing}, 7},
+        {"all but the history", 2, true, true, {history}, {both, layout, settings, nothing}, 7},
+        {"everything saved", 0, true, true, {nothing}, {history, both, layout, settings}, 0},
+    };
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHistoryManager store(nullptr);
+        for (int n = 0; n < c.calls; ++n) {
+            CallHistoryRecord record;
+            record.callType = 1;
+            store.AddCall(record);
+        }
+        ExitLosses losses(&store);
+        losses.LayoutSaved(c.layoutSaved);
+        losses.SettingsSaved(c.settingsSaved);
+        const auto [told, code] = losses.Count();
+        for (const std::string& words : c.says) {
+            EXPECT_NE(told.find(words), std::string::npos) << told;
+        }
+        for (const std::string& words : c.never) {
+            EXPECT_EQ(told.find(words), std::string::npos) << told;
+        }
+        EXPECT_EQ(code, c.code);
+    }
+}

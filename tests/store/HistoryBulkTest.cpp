@@ -22,7 +22,9 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "support/CallsTable.h"
+#include "support/CapturedLog.h"
 #include "support/SlowDisk.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -281,3 +283,99 @@ TEST_F(HistoryBulk, MessagesArrivingDuringAClearWaitForOnePieceAtMost) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of cleared calls and how far the exit let the clear's shrink go.
+struct ShrinkAtExit {
+    const char* name;
+    bool incremental;  // the file gives pages back a piece at a time; else one VACUUM switches it
+    bool duringTheShrink;  // the exit comes while the shrink runs; else before it starts
+};
+
+// On the clearing's connection: once a statement that gives pages back starts, the exit comes
+// at its next step.
+struct ExitDuringShrink {
+    HistoryTableClearing* clearing = nullptr;
+    bool shrinking = false;
+    bool came = false;
+};
+
+int64_t ShrinkNumber(SQLiteDatabase& db, const std::string& sql) {
+    SQLiteStatement query(db);
+    query.Sql(sql);
+    return query.FetchRow() ? query.GetColumnInt64(0) : -1;
+}
+
+}  // namespace
+
+// At the exit the file is not shrunk after a clear, on a slow disk longer than the exit may take:
+// a shrink not begun is not begun, one under way stops and leaves the file as it was, the log
+// says so, and the rows are gone all the same.
+TEST(HistoryClearAtExit, TheFileIsNotShrunkAndTheLogSaysSo) {
+    const ShrinkAtExit cases[] = {
+        {"one VACUUM, the exit before it", false, false},
+        {"one VACUUM, the exit during it", false, true},
+        {"incremental, the exit during a piece", true, true},
+    };
+    for (const ShrinkAtExit& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedLog log;
+        TempDir dir;
+        SQLiteDatabase db(dir.path + "/history.db");
+        if (c.incremental) {
+            db.Execute("PRAGMA auto_vacuum=INCREMENTAL;");
+        }
+        db.Execute("CREATE TABLE calls (id INTEGER PRIMARY KEY, caller TEXT);");
+        db.Execute("BEGIN;");
+        for (int n = 0; n < 20000; ++n) {
+            db.Execute("INSERT INTO calls (caller) VALUES ('" + std::string(100, 'a' + n % 26) +
+                       "');");
+        }
+        db.Execute("COMMIT;");
+        HistoryTableClearing clearing;
+        ExitDuringShrink exit{&clearing};
+        sqlite3_trace_v2(
+            db.Handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void*, void* sql) {
+                const std::string text = static_cast<const char*>(sql);
+                if (text.rfind("VACUUM", 0) == 0 ||
+                    text.rfind("PRAGMA incremental_vacuum", 0) == 0) {
+                    static_cast<ExitDuringShrink*>(context)->shrinking = true;
+                }
+                return 0;
+            },
+            &exit);
+        if (c.duringTheShrink) {
+            sqlite3_progress_handler(
+                db.Handle(), 1,
+                [](void* context) {
+                    auto& exit = *static_cast<ExitDuringShrink*>(context);
+                    if (exit.shrinking && !exit.came) {
+                        exit.came = true;
+                        exit.clearing->Hurry();
+                    }
+                    return 0;
+                },
+                &exit);
+        }
+        clearing.Add("calls", "");
+        if (!c.duringTheShrink) {
+            clearing.Hurry();
+        }
+        int steps = 0;
+        while (clearing.Step(db) != HistoryTableClearing::Outcome::kDone && steps < 100) {
+            ++steps;
+        }
+        sqlite3_progress_handler(db.Handle(), 0, nullptr, nullptr);
+        EXPECT_FALSE(clearing.Pending());
+        EXPECT_EQ(exit.came, c.duringTheShrink);
+        EXPECT_EQ(ShrinkNumber(db, "SELECT COUNT(*) FROM calls;"), 0);
+        EXPECT_GT(ShrinkNumber(db, "PRAGMA freelist_count;"), 100) << "the file was shrunk";
+        EXPECT_EQ(ShrinkNumber(db, "PRAGMA auto_vacuum;"), c.incremental ? 2 : 0);
+        EXPECT_NE(log.Text().find("[HISTORY] The history file is not shrunk after the clear: the "
+                                  "console closes"),
+                  std::string::npos)
+            << log.Text();
+    }
+}

@@ -401,6 +401,45 @@ TEST_F(StoresWhileRunning, AHistoryFileDeletedOrReplacedIsMadeAnewWithWhatTheCon
     }
 }
 
+// A message that arrives after the writer found history.db gone or replaced, but before the new
+// file is made, is taken into the new file (and the exchange answered), not held for a following
+// that has already happened.
+TEST_F(StoresWhileRunning, AMessageThatComesBeforeTheFileIsFollowedGoesIntoTheNewOne) {
+    const struct {
+        const char* what;
+        bool deleted;
+        int first;
+        int64_t held;  // calls, and messages, the console holds by then
+    } rows[] = {{"deleted", true, 1, 2}, {"replaced", false, 11, 4}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = File("history.db");
+        Arrive(row.first, 1, row.first, 1);
+        Settle();
+        if (row.deleted) {
+            fs::remove(path);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(PutInPlace(Stranger::OtherProgram, "history.db", path));
+        }
+        taken.clear();
+        told.clear();
+        // The writer learns what became of the file with this call and hands it back; the
+        // following it asks for waits in the loop when the message comes.
+        Arrive(row.first + 1, 1, 0, 0);
+        Store().FinishWrites();
+        Arrive(0, 0, row.first + 1, 1);
+        Settle();
+        EXPECT_EQ(taken, std::vector<bool>{true}) << "the message was taken";
+        EXPECT_EQ(Store().UnsavedCount(), 0u);
+        EXPECT_EQ(told.size(), 1u) << Joined(told);
+        EXPECT_EQ(Scalar(path, "SELECT count(*) FROM messages;"), row.held);
+        EXPECT_EQ(Scalar(path, "SELECT count(*) FROM calls;"), row.held);
+        for (const std::string& kept : KeptCopiesOf(path)) {
+            fs::remove(kept);
+        }
+    }
+}
+
 // The operator's own messages go through the writer as calls do: one sent after history.db was
 // deleted goes into a new file, not into the deleted one, and is told as the calls are.
 TEST_F(StoresWhileRunning, AMessageSentAfterTheHistoryFileWentIsSavedInTheNewOne) {

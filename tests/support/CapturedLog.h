@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,7 +17,7 @@ struct CapturedLog {
     }
     ~CapturedLog() { RemoveProcessLogStream(&stream); }
     std::string Text() {
-        stream.Flush();
+        stream.Drain(std::chrono::seconds(30));
         std::ifstream in(dir.path + "/test.log", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }

@@ -26,6 +26,8 @@ namespace {
 constexpr char kChildMark[] = "HALYX_DISK_FAULTS_CHILD";
 constexpr char kFolderName[] = "HALYX_FAULT_DIR";
 constexpr char kWhenName[] = "HALYX_FAULT_EIO_WHEN";
+constexpr char kHoldName[] = "HALYX_FAULT_HOLD_WHEN";
+constexpr char kHeldName[] = "HALYX_FAULT_HELD_SEEN";
 // Only a hung child reaches this.
 constexpr std::chrono::seconds kChildBound{100};
 
@@ -52,6 +54,29 @@ void Fail(int error, const char* calls) {
 
 void Heal() {
     std::remove(Value(kWhenName).c_str());
+}
+
+void HoldAllButThisThread() {
+    std::remove((Value(kHoldName) + ".touched").c_str());
+    std::remove(Value(kHeldName).c_str());
+    // Written aside and then renamed: no operation finds the file without its thread.
+    const std::string aside = Value(kHoldName) + ".new";
+    std::ofstream(aside, std::ios::trunc) << static_cast<long>(syscall(SYS_gettid)) << '\n';
+    std::rename(aside.c_str(), Value(kHoldName).c_str());
+}
+
+void Release() {
+    std::remove(Value(kHoldName).c_str());
+}
+
+bool Held() {
+    return std::filesystem::exists(Value(kHeldName));
+}
+
+std::string TouchedByTheHolder() {
+    std::stringstream text;
+    text << std::ifstream(Value(kHoldName) + ".touched").rdbuf();
+    return text.str();
 }
 
 void RunThisTestInChild() {
@@ -84,6 +109,8 @@ void RunThisTestInChild() {
     environment.push_back(std::string(kChildMark) + "=1");
     environment.push_back(std::string(kFolderName) + "=" + folder);
     environment.push_back(std::string(kWhenName) + "=" + (root / "failing").string());
+    environment.push_back(std::string(kHoldName) + "=" + (root / "held").string());
+    environment.push_back(std::string(kHeldName) + "=" + (root / "held-seen").string());
 
     const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<std::string> arguments = {

@@ -44,4 +44,16 @@ inline void Fail(const Fault& fault) {
 // Writes go through again.
 void Heal();
 
+// A disk that stops answering (a hung network home folder): from now on every operation on a file
+// under the folder waits until Release, but those of the calling thread (the GUI thread, which
+// must never wait for the disk). An operation of the calling thread lets every held one go at
+// once, so that the test finds the fault rather than a hang, and TouchedByTheHolder names it.
+void HoldAllButThisThread();
+void Release();
+// An operation of another thread waits for the disk now.
+bool Held();
+// What the calling thread of HoldAllButThisThread did with a file under the folder while the
+// disk held ("stat /path"); empty when it did nothing there.
+std::string TouchedByTheHolder();
+
 }  // namespace DiskFaults
