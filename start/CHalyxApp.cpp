@@ -692,11 +692,13 @@ void CHalyxApp::RunOffTheGuiThread(const std::function<void()>& work) {
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - startBegan_);
     slow.start(std::max(std::chrono::milliseconds(0), kStartUpWindowDelay - waited));
+    slowStart_ = &slow;
     // The window answers meanwhile: what is posted to it, its boxes and an end asked for.
     while (!done) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     worker.join();
+    slowStart_ = nullptr;
     startWorkRunning_ = false;
 }
 
@@ -719,6 +721,10 @@ void CHalyxApp::ShowNotice(const std::string& text) {
     box->raise();
 }
 
+bool CHalyxApp::StartUpWindowPending() const {
+    return slowStart_ != nullptr && slowStart_->isActive();
+}
+
 void CHalyxApp::ShowMessage(const std::string& text) {
     if (!OnTheGuiThread()) {
         // The profile's opening waits for the operator's OK on its own thread.
@@ -726,15 +732,25 @@ void CHalyxApp::ShowMessage(const std::string& text) {
             qApp, [this, &text] { ShowMessage(text); }, Qt::BlockingQueuedConnection);
         return;
     }
+    // The start waits for the operator's OK here, not for the disk: its own window, which says
+    // the disk is slow to answer, waits for the box and counts again from the OK.
+    const bool slowStartPaused = slowStart_ != nullptr && slowStart_->isActive();
+    if (slowStartPaused) {
+        slowStart_->stop();
+    }
     if (setup_.messageBox) {
         setup_.messageBox(text);
-        return;
-    }
-    if (!endDuringStart_) {
+    } else if (!endDuringStart_) {
         QMessageBox box(QMessageBox::Warning, QString::fromStdString(productTitle_),
                         QString::fromStdString(text), QMessageBox::Ok);
         UseOwnButtonTexts(box);
         box.exec();
+    }
+    if (slowStartPaused && slowStart_ != nullptr) {
+        slowStart_->start(kStartUpWindowDelay);
+    }
+    if (setup_.messageBox) {
+        return;
     }
     // Nobody read it when the session ended meanwhile.
     if (endDuringStart_) {

@@ -30,6 +30,7 @@ class MessageLoop;
 class PointerSource;
 class ProcessLauncher;
 class SoundOutput;
+class QTimer;
 class StartUpWindow;
 class UpdaterFactory;
 class DesktopNotifier;
@@ -170,6 +171,8 @@ public:
     // Where the windows that follow the pointer read it.
     const PointerSource& GetPointer() const;
     CMainFrame* MainFrame() const { return frame_.get(); }
+    // The start's own window (its disk slow to answer) is due once its wait ends.
+    bool StartUpWindowPending() const;
     uint16_t GetLanguage() const { return language_; }
     const std::string& GetAppDataFolder() const { return setup_.appDataFolder; }
     const std::string& GetPicturesFolder() const { return setup_.picturesFolder; }
@@ -258,6 +261,8 @@ private:
     bool endDuringStart_ = false;
     // The start's work on the profile's files runs on a thread of its own now.
     bool startWorkRunning_ = false;
+    // While that work runs: what shows the start's own window once the disk is slow to answer.
+    QTimer* slowStart_ = nullptr;
     // When InitInstance began: a start slow from then on shows its own window.
     std::chrono::steady_clock::time_point startBegan_;
     // The exit's write of the layout (BeginExitWrites); joined by SaveConfiguration and the end.
