@@ -21,3 +21,8 @@ VoiceMessage VoiceMessageOf(const VoiceMailInfo& info) {
     message.filePresent = 0;
     return message;
 }
+
+bool SameVoiceMessage(const VoiceMessage& a, const VoiceMessage& b) {
+    return a.id == b.id && a.startTime == b.startTime && a.duration == b.duration &&
+           a.caller.storedText == b.caller.storedText && a.type == b.type && a.size == b.size;
+}

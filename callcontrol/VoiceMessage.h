@@ -29,3 +29,9 @@ struct VoiceMessage {
 // references decoded), not present on disk. Any thread: a long list is made into messages where
 // it arrives, off the GUI thread.
 VoiceMessage VoiceMessageOf(const VoiceMailInfo& info);
+
+// Whether two records are the same message as the operator knows it: the same id, caller (as
+// read from the owner text, so that another way of writing the same caller is the same caller),
+// time, duration, type and size; its state and file mark may differ. An exchange may list an id
+// again for another message.
+bool SameVoiceMessage(const VoiceMessage& a, const VoiceMessage& b);

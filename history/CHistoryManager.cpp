@@ -47,6 +47,7 @@ std::vector<Entry*> AllEntries(const std::vector<std::unique_ptr<Entry>>& entrie
 
 CHistoryManager::CHistoryManager(HistoryHome* home)
     : home_(home),
+      writerLockWait_(HistoryWriter::kLockWait),
       edits_([this] { ArmRetry(); },
              [this](const std::string& failure) { listeners_.TellFailure(failure); },
              [this] { return WhyWriterHasNoFile(); }) {}
@@ -201,9 +202,6 @@ bool CHistoryManager::ReadMessages(int limit, bool keepHeld) {
     if (!messages.empty()) {
         lists_.PlaceMessages(0);
     }
-    if (!keepHeld) {
-        idFixUp_ = messages.empty() ? 1 : 0;
-    }
     return whole;
 }
 
@@ -299,34 +297,34 @@ uint64_t CHistoryManager::LargestCallRow() const {
     return largestCallRow_;
 }
 
-void CHistoryManager::WriteCallsLater(bool evenUnread) {
+template <class Entry>
+void CHistoryManager::WriteLater(bool evenUnread) {
+    using Job = RowsWrite<Entry>;
     // Read first: a row written before the stored ones are listed would be listed twice.
-    if (!callsLoaded_ && !evenUnread) {
+    if (!evenUnread && !(Job::kCalls ? callsLoaded_ : messagesLoaded_)) {
         ArmRetry();
         return;
     }
-    auto job = std::make_shared<CallWrite>();
-    if (!unsaved_.StartCallsJob(job->copies, job->keys)) {
+    auto job = std::make_shared<Job>();
+    if (!unsaved_.StartJob(job->copies, job->keys)) {
         return;
     }
     writer_->Queue(
         [job, clearing = edits_.WriterClearing(), tally = tally_](SQLiteDatabase* db) {
-            job->committed = HistoryRows::InsertCallCopies(db, job->copies, job->written,
-                                                           job->repeatedAt, job->failure);
-            if (job->committed) {
-                // A repeat's row is on the disk already: nothing of it is left to save.
-                tally->Committed(job->written.size() + job->repeatedAt.size());
+            // A repeat's row is on the disk already: nothing of it is left to save.
+            if constexpr (Job::kCalls) {
+                job->committed = HistoryRows::InsertCallCopies(db, job->copies, job->written,
+                                                               job->repeatedAt, job->failure);
+                tally->Committed(job->Saved(), 0);
+            } else {
+                job->committed = HistoryRows::InsertMessageCopies(db, job->copies, job->written,
+                                                                  job->repeatedAt, job->failure);
+                tally->Committed(0, job->Saved());
             }
-            NoteRowsWritten(*clearing, kTableCalls, job->written);
+            NoteRowsWritten(*clearing, Job::kTable, job->written);
         },
         [this, job] {
-            largestCallRow_ = std::max(largestCallRow_, LastRow(job->written));
-            const auto repeated = unsaved_.CallsUnderWay(job->keys, job->repeatedAt);
-            unsaved_.TakeWrittenCalls(unsaved_.EndCallsJob(job->keys, job->written),
-                                      [this] { return LastCallId(); });
-            DropRepeatedCalls(repeated);
-            tally_->Publish(UnsavedCalls(), UnsavedMessages(),
-                            job->committed ? job->written.size() + job->repeatedAt.size() : 0);
+            TakeRowsJob(*job);
             // Rows that failed alone leave their reason even when the rest were committed.
             NoteSave(job->failure);
             if (job->committed && !job->failure.empty()) {
@@ -334,75 +332,60 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
                 ArmRetry();
             } else if (job->committed) {
                 // What came meanwhile.
-                WriteCallsLater();
-            }
-            // Calls written may make room for older ones to go: the views then refill.
-            if (lists_.TrimCalls()) {
-                listeners_.Tell();
+                WriteLater<Entry>();
             }
         });
 }
 
+void CHistoryManager::WriteCallsLater(bool evenUnread) {
+    WriteLater<CallHistoryEntry>(evenUnread);
+}
+
 void CHistoryManager::WriteMessagesLater(bool evenUnread) {
-    // Read first: a row written before the stored ones are listed would be listed twice.
-    if (!messagesLoaded_ && !evenUnread) {
-        ArmRetry();
-        return;
+    WriteLater<MessageHistoryEntry>(evenUnread);
+}
+
+void CHistoryManager::TakeRowsJob(const CallWrite& job) {
+    largestCallRow_ = std::max(largestCallRow_, LastRow(job.written));
+    const auto repeated = unsaved_.CallsUnderWay(job.keys, job.repeatedAt);
+    unsaved_.TakeWrittenCalls(unsaved_.EndCallsJob(job.keys, job.written),
+                              [this] { return LastCallId(); });
+    DropRepeatedCalls(repeated);
+    tally_->Publish(UnsavedCalls(), UnsavedMessages(), job.Saved(), 0);
+    // Calls written may make room for older ones to go: the views then refill.
+    if (lists_.TrimCalls()) {
+        listeners_.Tell();
     }
-    auto job = std::make_shared<MessageWrite>();
-    if (!unsaved_.StartMessagesJob(job->copies, job->keys)) {
-        return;
+}
+
+void CHistoryManager::TakeRowsJob(const MessageWrite& job) {
+    largestMessageRow_ = std::max(largestMessageRow_, LastRow(job.written));
+    std::vector<uint64_t> gone;
+    std::vector<size_t> at;
+    const auto repeated = unsaved_.MessagesUnderWay(job.keys, job.repeatedAt);
+    const auto written = unsaved_.EndMessagesJob(job.keys, job.written, gone, at);
+    if (!repeated.empty()) {
+        ForgetMessages(repeated);
+        listeners_.Tell();
     }
-    writer_->Queue(
-        [job, clearing = edits_.WriterClearing(), tally = tally_](SQLiteDatabase* db) {
-            job->committed = HistoryRows::InsertMessageCopies(db, job->copies, job->written,
-                                                              job->repeatedAt, job->failure);
-            if (job->committed) {
-                tally->Committed(0, job->written.size() + job->repeatedAt.size());
-            }
-            NoteRowsWritten(*clearing, kTableMessages, job->written);
-        },
-        [this, job] {
-            largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
-            std::vector<uint64_t> gone;
-            std::vector<size_t> at;
-            const auto repeated = unsaved_.MessagesUnderWay(job->keys, job->repeatedAt);
-            const auto written = unsaved_.EndMessagesJob(job->keys, job->written, gone, at);
-            if (!repeated.empty()) {
-                ForgetMessages(repeated);
-                listeners_.Tell();
-            }
-            unsaved_.TakeWrittenMessages(
-                written,
-                [this](MessageHistoryEntry& entry, uint64_t id) {
-                    MoveMessageId(entry.record, id);
-                },
-                [this] { return LastMessageId(); });
-            if (!written.empty()) {
-                idFixUp_ = 0;
-            }
-            tally_->Publish(UnsavedCalls(), UnsavedMessages(), 0,
-                            job->committed ? job->written.size() + job->repeatedAt.size() : 0);
-            for (size_t i = 0; i < written.size(); ++i) {
-                // A delivery report that came while the row was under way is the row's too.
-                const MessageRecord& now = written[i].first->record;
-                const MessageRecord& sent = job->copies[at[i]].record;
-                if (now.deliveryStatus != sent.deliveryStatus || now.errorCode != sent.errorCode) {
-                    edits_.UpdateStatus(HistoryDb(), now);
-                }
-            }
-            for (const uint64_t row : gone) {
-                // Deleted while its row was under way: the row goes too.
-                edits_.DeleteMessage(HistoryDb(), row);
-            }
-            NoteSave(job->failure);
-            if (job->committed && !job->failure.empty()) {
-                ArmRetry();
-            } else if (job->committed) {
-                WriteMessagesLater();
-            }
-            listeners_.TellIfIdsMoved();
-        });
+    unsaved_.TakeWrittenMessages(
+        written,
+        [this](MessageHistoryEntry& entry, uint64_t id) { MoveMessageId(entry.record, id); },
+        [this] { return LastMessageId(); });
+    tally_->Publish(UnsavedCalls(), UnsavedMessages(), 0, job.Saved());
+    for (size_t i = 0; i < written.size(); ++i) {
+        // A delivery report that came while the row was under way is the row's too.
+        const MessageRecord& now = written[i].first->record;
+        const MessageRecord& sent = job.copies[at[i]].record;
+        if (now.deliveryStatus != sent.deliveryStatus || now.errorCode != sent.errorCode) {
+            edits_.UpdateStatus(HistoryDb(), now);
+        }
+    }
+    for (const uint64_t row : gone) {
+        // Deleted while its row was under way: the row goes too.
+        edits_.DeleteMessage(HistoryDb(), row);
+    }
+    listeners_.TellIfIdsMoved();
 }
 
 void CHistoryManager::ArmRetry() {
@@ -609,9 +592,6 @@ bool CHistoryManager::SaveMessagesNow(int rewrite, std::vector<MessageHistoryEnt
             written,
             [this](MessageHistoryEntry& entry, uint64_t id) { MoveMessageId(entry.record, id); },
             [this] { return LastMessageId(); });
-        if (!written.empty()) {
-            idFixUp_ = 0;
-        }
     }
     NoteSave(failure);
     return committed && unsaved_.Messages().empty();

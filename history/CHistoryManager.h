@@ -28,6 +28,8 @@ class MessageLoop;
 class MessageTarget;
 class HistoryHome;
 class SQLiteDatabase;
+template <class Entry>
+struct RowsWrite;
 
 // The call and instant-message history of the signed-in profile, in memory and in history.db
 // (tables calls, messages, historycfg). Without an open history.db everything stays in memory.
@@ -220,7 +222,6 @@ public:
     // 0 descending (newest first by time), anything else ascending.
     int GetCallSortDirection() const { return lists_.CallSortDirection(); }
     int GetMessageSortDirection() const { return lists_.MessageSortDirection(); }
-    int GetIdFixUp() const { return idFixUp_; }
     // The calls and messages whose rows are not written yet.
     size_t UnsavedCalls() const { return unsaved_.Calls().size(); }
     size_t UnsavedMessages() const { return unsaved_.Messages().size(); }
@@ -339,10 +340,15 @@ private:
     int LoadWith(bool& loaded, const std::function<bool()>& read);
     // Makes the writer once the file is open and the retries can hear from it.
     void StartWriter();
-    // Hands the unsaved calls (messages) to the writer, one job at a time; before the stored
-    // ones were read only with evenUnread (the exit).
+    // Hands the unsaved calls (messages) to the writer, one job at a time, the next once a job's
+    // commit came back; before the stored ones were read only with evenUnread (the exit).
     void WriteCallsLater(bool evenUnread = false);
     void WriteMessagesLater(bool evenUnread = false);
+    template <class Entry>
+    void WriteLater(bool evenUnread = false);
+    // A job's commit came back: the entries take their rows, and what was sent again leaves.
+    void TakeRowsJob(const RowsWrite<CallHistoryEntry>& job);
+    void TakeRowsJob(const RowsWrite<MessageHistoryEntry>& job);
     // The unanswered arrivals kept in the file, joined to those held.
     void ReadUnanswered(SQLiteDatabase& db);
     // The largest id of a calls row known here: the table's when it was read, and the largest
@@ -353,7 +359,6 @@ private:
     HistoryLists lists_;
     UnsavedHistory unsaved_;
     std::shared_ptr<UnsavedTally> tally_ = std::make_shared<UnsavedTally>();
-    int idFixUp_ = 0;
     std::string ownPhone_;
     std::string ownUser_;
     size_t droppedUnsaved_ = 0;
@@ -379,7 +384,7 @@ private:
     // The largest row ids known, so that new entries are numbered without asking the file.
     uint64_t largestCallRow_ = 0;
     uint64_t largestMessageRow_ = 0;
-    std::chrono::milliseconds writerLockWait_{3000};
+    std::chrono::milliseconds writerLockWait_;
     UnansweredArrivals unanswered_;
     std::mt19937_64 keyNumbers_{std::random_device{}()};
     // The rows of arriving messages the writer has (or will have) written, until they join the

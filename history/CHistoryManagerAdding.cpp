@@ -234,7 +234,6 @@ void CHistoryManager::TakeArrivedRows(std::vector<std::unique_ptr<MessageHistory
             MoveMessageId(entry->record, ++*last);
         }
     }
-    idFixUp_ = 0;
     if (partyGrew) {
         lists_.PlacePartyMessages();
     }

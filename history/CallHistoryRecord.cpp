@@ -2,20 +2,9 @@
 
 #include "base/Utf8Text.h"
 
-namespace {
-
-void ClearParty(HistoryParty& party) {
-    party.name.clear();
-    party.address.clear();
-    party.userPart.clear();
-    party.shortNumber.clear();
-}
-
-}  // namespace
-
 void CallHistoryRecord::Clear() {
-    ClearParty(caller);
-    ClearParty(callee);
+    caller.ClearParsed();
+    callee.ClearParsed();
     id = 0;
     direction = 0;
     startTime = 0;

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "history/CallHistoryEntry.h"
 #include "history/MessageHistoryEntry.h"
+#include "store/StoreNames.h"
 
 class HistoryTableClearing;
 
@@ -21,6 +23,12 @@ class HistoryTableClearing;
 // it was given: each committed copy's index with its row's id, and why the rest were not.
 template <class Entry>
 struct RowsWrite {
+    static constexpr bool kCalls = std::is_same_v<Entry, CallHistoryEntry>;
+    static constexpr int kTable = kCalls ? kTableCalls : kTableMessages;
+
+    // The rows it saved: those written and the repeats', which were on the disk already.
+    size_t Saved() const { return committed ? written.size() + repeatedAt.size() : 0; }
+
     std::vector<Entry> copies;
     std::vector<uint64_t> keys;
     std::vector<std::pair<size_t, uint64_t>> written;

@@ -75,6 +75,13 @@ void HistoryParty::Parse(EntityDecoder decode) {
     }
 }
 
+void HistoryParty::ClearParsed() {
+    name.clear();
+    address.clear();
+    userPart.clear();
+    shortNumber.clear();
+}
+
 void HistoryParty::MakeTextsValid() {
     for (std::string* text : {&name, &address, &storedText, &userPart, &shortNumber}) {
         MakeValidUtf8(*text);

@@ -20,6 +20,8 @@ struct HistoryParty {
     // stored text again in its normal form; with a decoder the name's character references are
     // decoded first. Nothing happens for an empty stored text.
     void Parse(EntityDecoder decode = nullptr);
+    // Empties what Parse derives; the stored text stays, so that the party can be read again.
+    void ClearParsed();
     // Every text as valid UTF-8 (see base/Utf8Text.h): a party from outside is kept only so.
     void MakeTextsValid();
 };

@@ -2,25 +2,14 @@
 
 #include "base/Utf8Text.h"
 
-namespace {
-
-void ClearParty(HistoryParty& party) {
-    party.name.clear();
-    party.address.clear();
-    party.userPart.clear();
-    party.shortNumber.clear();
-}
-
-}  // namespace
-
 void MessageRecord::Clear() {
     id = 0;
     direction = 0;
     requestId = 0;
     time = 0;
     deliveryStatus = 0;
-    ClearParty(sender);
-    ClearParty(recipient);
+    sender.ClearParsed();
+    recipient.ClearParsed();
     body.clear();
     type.clear();
     subtype.clear();

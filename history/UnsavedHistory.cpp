@@ -171,13 +171,12 @@ void UnsavedHistory::MoveIdsAbove(
     }
 }
 
-bool UnsavedHistory::StartCallsJob(std::vector<CallHistoryEntry>& copies,
-                                   std::vector<uint64_t>& keys) {
+bool UnsavedHistory::StartJob(std::vector<CallHistoryEntry>& copies, std::vector<uint64_t>& keys) {
     return calls_.Start(copies, keys);
 }
 
-bool UnsavedHistory::StartMessagesJob(std::vector<MessageHistoryEntry>& copies,
-                                      std::vector<uint64_t>& keys) {
+bool UnsavedHistory::StartJob(std::vector<MessageHistoryEntry>& copies,
+                              std::vector<uint64_t>& keys) {
     return messages_.Start(copies, keys);
 }
 

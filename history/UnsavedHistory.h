@@ -68,8 +68,8 @@ public:
 
     // A job for the writer: copies of the entries waiting, with their keys. False (and nothing
     // handed) while a job of the kind is out or when nothing waits.
-    bool StartCallsJob(std::vector<CallHistoryEntry>& copies, std::vector<uint64_t>& keys);
-    bool StartMessagesJob(std::vector<MessageHistoryEntry>& copies, std::vector<uint64_t>& keys);
+    bool StartJob(std::vector<CallHistoryEntry>& copies, std::vector<uint64_t>& keys);
+    bool StartJob(std::vector<MessageHistoryEntry>& copies, std::vector<uint64_t>& keys);
     // The job came back: the entries still listed, with the ids of the rows written for them.
     // Of rows whose entries left meanwhile, gone takes the ids; at takes the place of each
     // written entry's copy. The job is over.

@@ -235,11 +235,6 @@ bool VoiceMailLocalPath(const std::string& folder, const VoiceMessage& message, 
                                   static_cast<uint32_t>(message.type), path);
 }
 
-bool SameVoiceMessage(const VoiceMessage& a, const VoiceMessage& b) {
-    return a.id == b.id && a.startTime == b.startTime && a.duration == b.duration &&
-           a.caller.storedText == b.caller.storedText && a.type == b.type && a.size == b.size;
-}
-
 std::string DeleteQuestion(const VoiceMessage& message) {
     std::string time = TimeOfDayText(message.startTime);
     if (time.empty()) {

@@ -105,11 +105,6 @@ bool InVoiceMailHoverArea(const Rect& row, int scroll, int x, int y);
 // start time cannot be converted or there is no folder.
 bool VoiceMailLocalPath(const std::string& folder, const VoiceMessage& message, std::string& path);
 
-// Whether two records are the same message as the operator knows it: the same id, caller, time,
-// duration, type and size (its state and file mark may differ). An exchange may list an id again
-// for another message.
-bool SameVoiceMessage(const VoiceMessage& a, const VoiceMessage& b);
-
 // The question before a deletion, with the caller and the time of day ("N/A" when it cannot be
 // converted).
 std::string DeleteQuestion(const VoiceMessage& message);

@@ -14,12 +14,6 @@ namespace {
 // Entries of room a shrunk copy may keep beyond twice what it holds.
 constexpr size_t kKeptRoom = 1024;
 
-// The same message as far as the operator sees it (SameVoiceMessage): everything but its state.
-bool SameListing(const VoiceMailInfo& a, const VoiceMailInfo& b) {
-    return a.msgId == b.msgId && a.type == b.type && a.startTime == b.startTime &&
-           a.duration == b.duration && a.size == b.size && a.owner == b.owner;
-}
-
 }  // namespace
 
 bool ReceivedVoiceMail::Apply(VoiceMailInfoList received, VoiceMailRows::Rows prepared,
@@ -34,10 +28,10 @@ bool ReceivedVoiceMail::Apply(VoiceMailInfoList received, VoiceMailRows::Rows pr
         return row;
     };
     // Where each known message is in the copy, by id, and whether this list has named it yet.
-    std::unordered_map<int32_t, size_t> known;
+    std::unordered_map<int64_t, size_t> known;
     known.reserve(messages_.size() + received.size());
     for (size_t i = 0; i < messages_.size(); ++i) {
-        known.emplace(messages_[i].msgId, i);
+        known.emplace(messages_[i].id, i);
     }
     std::vector<char> listed(messages_.size(), 0);
     messages_.reserve(messages_.size() + received.size());
@@ -49,11 +43,11 @@ bool ReceivedVoiceMail::Apply(VoiceMailInfoList received, VoiceMailRows::Rows pr
     // comes in its place).
     std::unordered_set<int64_t> leaving;
     for (size_t i = 0; i < received.size(); ++i) {
-        VoiceMailInfo& info = received[i];
-        const auto [at, isNew] = known.try_emplace(info.msgId, messages_.size());
+        const int64_t id = received[i].msgId;
+        const auto [at, isNew] = known.try_emplace(id, messages_.size());
         if (isNew) {
             added.push_back(rowOf(i));
-            messages_.push_back(std::move(info));
+            messages_.push_back(added.back()->message);
             listed.push_back(1);
             continue;
         }
@@ -63,14 +57,15 @@ bool ReceivedVoiceMail::Apply(VoiceMailInfoList received, VoiceMailRows::Rows pr
             continue;
         }
         listed[at->second] = 1;
-        VoiceMailInfo& own = messages_[at->second];
-        if (!SameListing(own, info)) {
-            leaving.insert(info.msgId);
-            added.push_back(rowOf(i));
-            own = std::move(info);
-        } else if (own.state != info.state) {
-            own.state = info.state;
-            states[info.msgId] = static_cast<int32_t>(info.state);
+        VoiceMessage& own = messages_[at->second];
+        auto row = rowOf(i);
+        if (!SameVoiceMessage(own, row->message)) {
+            leaving.insert(id);
+            own = row->message;
+            added.push_back(std::move(row));
+        } else if (own.state != row->message.state) {
+            own.state = row->message.state;
+            states[id] = own.state;
         }
     }
     // Every message the list names is in the copy now; what else it holds is gone.
@@ -82,7 +77,7 @@ bool ReceivedVoiceMail::Apply(VoiceMailInfoList received, VoiceMailRows::Rows pr
             }
             ++kept;
         } else {
-            leaving.insert(messages_[i].msgId);
+            leaving.insert(messages_[i].id);
         }
     }
     const bool unlisted = kept != messages_.size();

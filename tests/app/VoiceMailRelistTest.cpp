@@ -94,6 +94,30 @@ TEST_F(VoiceMailRelist, AReListedIdShowsWhatTheExchangeNowSaysAndOldFilesGo) {
     EXPECT_TRUE(std::filesystem::exists(FileOf(1, kBobTime)));
 }
 
+// The exchange lists Bob's message again with its owner written another way, and heard: the
+// caller the operator knows is the same, so the message is the same; its row takes the state and
+// keeps its file.
+TEST_F(VoiceMailRelist, TheSameCallerWrittenAnotherWayIsTheSameMessage) {
+    const char* const forms[] = {"\"Bob\" <0622222222>", "\"B&#111;b\" 0622222222",
+                                 "\"Bob\" 0622222222 (mobile)"};
+    ASSERT_TRUE(List(json::array({kBob, kOther})));
+    StoreVoiceMessageFile(1, kBobTime);
+    int state = 0;
+    for (const char* owner : forms) {
+        SCOPED_TRACE(owner);
+        json again = kBob;
+        again["Owner"] = owner;
+        again["State"] = state = 1 - state;
+        ASSERT_TRUE(Send(json::array({again, kOther})));
+        ASSERT_TRUE(ProcessUntil([&] {
+            const VoiceMailRow* row = Rows().Find(1);
+            return row != nullptr && row->message.state == state;
+        }));
+        EXPECT_EQ(Caller(1), "\"Bob\" 0622222222");
+        EXPECT_TRUE(std::filesystem::exists(FileOf(1, kBobTime)));
+    }
+}
+
 // The question names Alice's message; while it is open the exchange lists id 1 as Bob's, or not
 // at all. A yes deletes only after the question about what the id is now, and nothing that is
 // gone is deleted. (Carol's message is deleted after each, so that the exchange has had every

@@ -187,7 +187,7 @@ TEST(ReceivedVoiceMail, AListThatNamesAnIdTwiceCountsItsFirst) {
     EXPECT_EQ(0, rows.Find(1)->message.state);
     EXPECT_EQ(100, rows.Find(1)->message.startTime);
     ASSERT_EQ(2u, received.Messages().size());
-    EXPECT_EQ(0u, received.Messages()[0].state);
+    EXPECT_EQ(0, received.Messages()[0].state);
 
     EXPECT_FALSE(received.Apply(twice, rows));
     EXPECT_EQ(0, rows.Find(1)->message.state);

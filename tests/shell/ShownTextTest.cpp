@@ -61,11 +61,35 @@ TEST(ShownText, KeepsNoMoreThanCanShow) {
         {"pair fits", "ab\U0001F600", 4, u"ab\U0001F600"},
         {"three-byte characters", "\u20AC\u20AC\u20AC\u20AC", 2, u"\u20AC\u20AC"},
         {"mixed widths", "\u00E9\u20AC\U0001F600x", 1, u"\u00E9"},
+        // Bytes that are no UTF-8 count as the replacement characters they are drawn as.
+        {"overlong",
+         "20\xC0\xB1"
+         "5",
+         3, u"20\uFFFD"},
+        {"overlong kept whole",
+         "20\xE0\x80\xB1"
+         "5",
+         6,
+         u"20\uFFFD\uFFFD\uFFFD"
+         "5"},
+        {"a sequence cut short",
+         "\xE2\x82"
+         "AB",
+         3,
+         u"\uFFFD\uFFFD"
+         "A"},
+        {"fullwidth digits are drawn", "\uFF12\uFF10\uFF11", 2, u"\uFF12\uFF10"},
+        {"padding between isolates", "\u2066" + std::string(40, ' ') + "201\u2069", 41,
+         u"                                        2"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(QString::fromStdU16String(row.shown),
                   ShownText(row.received, row.maxChars).Text());
+        // What was decoded before it was cut shows the same.
+        const QString decoded = QString::fromUtf8(row.received);
+        EXPECT_EQ(QString::fromStdU16String(row.shown),
+                  ShownText(QStringView(decoded), row.maxChars).Text());
     }
     // Only a prefix of a huge text is decoded.
     const std::string huge(3 * 1024 * 1024, 'x');
@@ -259,6 +283,7 @@ TEST(DialedNumber, DialsTheDigitsDrawnOrNothing) {
          "sip:201@pbx.example.com"},
         {"service code", "*72#", u"*72#", "*72#"},
         {"direction marks", "\u200F555\u200F1234", u"5551234", "5551234"},
+        {"isolates and an override", "\u2067\u202E555\u2069 1234", u"555 1234", "5551234"},
         {"zero-width padding", "555\u200B\u200D1234", u"555\u200B\u200D1234", "5551234"},
         {"an accent over a digit", "5551234\u0301", u"5551234\u0301", "5551234"},
         // Bytes that are no UTF-8.

@@ -317,7 +317,6 @@ TEST_F(History, MessagesLoadTheNewestRowsThatPassTheChecks) {
     EXPECT_EQ(messages[3]->record.unsaved, 0);
     EXPECT_EQ(messages[3]->record.id, 1u);
     EXPECT_EQ(Manager().LastMessageId(), 7u);
-    EXPECT_EQ(Manager().GetIdFixUp(), 0);
     // Rows that fail the checks stay in the table.
     EXPECT_EQ(StoredMessages().size(), 7u);
 }
@@ -334,15 +333,20 @@ TEST_F(History, AtMostTheNewest500MessagesAreRead) {
     EXPECT_EQ(Manager().GetMessages().back()->record.body, "m11");
 }
 
+// A table empty at load gives the first message nothing to number from: its id is its row's,
+// also where another writer added rows after the load, and its delivery report reaches that row.
 TEST_F(History, FirstMessageIntoAnEmptyTableGetsItsRowsId) {
     Manager().LoadMessages();
-    EXPECT_EQ(Manager().GetIdFixUp(), 1);
+    ASSERT_EQ(Manager().LastMessageId(), 0u);
+    InsertMessage({"102@pbx", "101@pbx", "written elsewhere", 5});
     Manager().AddMessage(NewMessage("first", 10, 900));
     ASSERT_EQ(Manager().GetMessages().size(), 1u);
-    EXPECT_EQ(Manager().GetMessages()[0]->record.id, 1u);
+    EXPECT_EQ(Manager().GetMessages()[0]->record.id, 2u);
     EXPECT_EQ(Manager().GetMessages()[0]->record.unsaved, 0);
-    EXPECT_EQ(Manager().GetIdFixUp(), 0);
-    EXPECT_EQ(StoredMessages(), (std::vector<StoredMessage>{{1, "first", 0, 0}}));
+    EXPECT_EQ(Manager().LastMessageId(), 2u);
+    ASSERT_EQ(Manager().UpdateMessageStatus(900, 0, 486), 1);
+    EXPECT_EQ(StoredMessages(),
+              (std::vector<StoredMessage>{{1, "written elsewhere", 2, 0}, {2, "first", 0, 486}}));
 }
 
 // After the newest rows were deleted the table's ids run ahead of the process-wide counter; every
