@@ -20,6 +20,12 @@ ProfileAccount MakeDefaultAccount(const DefaultAccountSettings& settings) {
 }
 
 bool OpenProfileAtStartUp(WinProfile& profile, const DefaultAccountSettings& settings) {
+    // Everything is read at once here: each store's reads share one lock on its file.
+    struct HeldReads {
+        WinProfile& profile;
+        ~HeldReads() { profile.HoldReadsTogether(false); }
+    } held{profile};
+    profile.HoldReadsTogether(true);
     profile.GetAccounts();
     if (profile.LoadProfile()) {
         return true;

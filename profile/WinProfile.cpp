@@ -290,6 +290,9 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
     if (reason.empty()) {
         auto db = std::make_unique<SQLiteDatabase>(path, SQLiteDatabase::kDefaultFlags, nullptr,
                                                    busyTimeoutMs);
+        if (holdReads_) {
+            db->HoldReadsTogether();
+        }
         if (db->IsReadable(reason)) {
             if (!claimed || ClaimOwnStore(*db, reason)) {
                 KeepRollbackJournal(*db);
@@ -312,6 +315,9 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
     try {
         auto fresh = std::make_unique<SQLiteDatabase>(path, SQLiteDatabase::kDefaultFlags, nullptr,
                                                       busyTimeoutMs);
+        if (holdReads_) {
+            fresh->HoldReadsTogether();
+        }
         fresh->Execute("PRAGMA user_version = 0;");
         std::string notOwn;
         if (claimed && !ClaimOwnStore(*fresh, notOwn)) {
@@ -326,6 +332,20 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
         WriteLog("[PROFILE] %s: kept as %s; no new file: %s\n", path.c_str(),
                  outcome.keptAs.c_str(), outcome.notReplaced.c_str());
         throw SQLiteException(outcome.notReplaced);
+    }
+}
+
+void WinProfile::HoldReadsTogether(bool hold) {
+    holdReads_ = hold;
+    for (std::unique_ptr<SQLiteDatabase>* db : {&appDb_, &contactsDb_, &configDb_, &historyDb_}) {
+        if (!*db) {
+            continue;
+        }
+        if (hold) {
+            (*db)->HoldReadsTogether();
+        } else {
+            (*db)->LetReadsGo();
+        }
     }
 }
 

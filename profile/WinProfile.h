@@ -68,6 +68,10 @@ public:
     bool AccountsRead() const { return accountsRead_; }
     bool LoadProfile();
     bool OpenLoggedProfile();
+    // While held, the reads of each store share one lock on its file (a start reading
+    // everything at once on a slow disk) instead of taking it anew for every statement; writes
+    // stay on their own. Let go before the stores are handed to another thread.
+    void HoldReadsTogether(bool hold);
     // Adds the account and makes its profile. A folder that already holds a profile keeps it:
     // the reset drops only tables that hold no rows.
     bool CreateProfile(const ProfileAccount& account);
@@ -219,6 +223,7 @@ private:
     bool profileIdNew_ = false;
     // A lost config.db is being made anew: its saves do not look for it again.
     bool renewingConfig_ = false;
+    bool holdReads_ = false;
     // A lock on history.db was logged; the tries that follow are not.
     bool historyLockLogged_ = false;
     std::string historyBusy_;

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 #include "store/DiskCause.h"
 #include "store/StoreCompanions.h"
 
@@ -57,7 +61,7 @@ void SQLiteDatabase::Execute(const std::string& sql) {
         sqlite3_finalize(statement);
         ThrowError();
     }
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    while ((rc = Step(statement)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
         std::string text = sqlite3_errmsg(db_);
@@ -93,11 +97,11 @@ bool SQLiteDatabase::IsReadable(std::string& reason) {
         ThrowError();
     }
     std::string verdict;
-    rc = sqlite3_step(check);
+    rc = Step(check);
     if (rc == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(check, 0);
         verdict = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-        rc = sqlite3_step(check);
+        rc = Step(check);
     }
     const int code = sqlite3_extended_errcode(db_);
     const std::string error = sqlite3_errmsg(db_);
@@ -153,7 +157,111 @@ int SQLiteDatabase::Changes() const {
 }
 
 bool SQLiteDatabase::InTransaction() const {
-    return sqlite3_get_autocommit(db_) == 0;
+    return sqlite3_get_autocommit(db_) == 0 && !readsHeld_;
+}
+
+namespace {
+
+// BEGIN, COMMIT, SAVEPOINT and the like: SQLite counts them as reads, but they begin or end the
+// owner's transactions, which the held reads must not be part of.
+bool EndsOrBeginsATransaction(sqlite3_stmt* statement) {
+    const char* text = sqlite3_sql(statement);
+    if (text == nullptr) {
+        return false;
+    }
+    std::string_view sql(text);
+    sql.remove_prefix(std::min(sql.find_first_not_of(" \t\r\n"), sql.size()));
+    std::string word;
+    for (const char c : sql.substr(0, sql.find_first_of(" \t\r\n;"))) {
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return word == "BEGIN" || word == "COMMIT" || word == "END" || word == "ROLLBACK" ||
+           word == "SAVEPOINT" || word == "RELEASE";
+}
+
+}  // namespace
+
+void SQLiteDatabase::HoldReadsTogether() {
+    holdReads_ = true;
+    // Begun at once, so that the schema a statement's preparation reads is read under the same
+    // lock as the rows.
+    if (!readsHeld_ && sqlite3_get_autocommit(db_) != 0) {
+        readsHeld_ = sqlite3_exec(db_, "BEGIN DEFERRED;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+}
+
+void SQLiteDatabase::LetReadsGo() {
+    holdReads_ = false;
+    EndHeldReads("COMMIT;");
+}
+
+void SQLiteDatabase::EndHeldReads(const char* how) {
+    if (!readsHeld_) {
+        undoFirst_ = false;
+        return;
+    }
+    readsHeld_ = false;
+    if (undoFirst_) {
+        how = "ROLLBACK;";
+        undoFirst_ = false;
+    }
+    if (sqlite3_get_autocommit(db_) == 0 &&
+        sqlite3_exec(db_, how, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // Only reads are held: what cannot be committed is let go.
+        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+}
+
+int SQLiteDatabase::Step(sqlite3_stmt* statement) {
+    // Only a statement's first step decides; the rest of its rows come from where it began.
+    if (sqlite3_stmt_busy(statement) != 0 || (!holdReads_ && !readsHeld_ && !undoFirst_)) {
+        return sqlite3_step(statement);
+    }
+    if (readsHeld_ && sqlite3_get_autocommit(db_) != 0) {
+        // A statement of the owner's ended the transaction.
+        readsHeld_ = false;
+    }
+    if (undoFirst_) {
+        EndHeldReads("ROLLBACK;");
+    } else if (readsHeld_ && sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE) {
+        // A write left before its end is committed as it would have been alone.
+        EndHeldReads("COMMIT;");
+    }
+    if (EndsOrBeginsATransaction(statement)) {
+        EndHeldReads("COMMIT;");
+        return sqlite3_step(statement);
+    }
+    if (holdReads_ && !readsHeld_ && sqlite3_get_autocommit(db_) != 0) {
+        readsHeld_ = sqlite3_exec(db_, "BEGIN DEFERRED;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    int rc = sqlite3_step(statement);
+    if (!readsHeld_) {
+        return rc;
+    }
+    const int primary = rc & 0xFF;
+    if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) &&
+        sqlite3_stmt_readonly(statement) == 0) {
+        // A write that met another writer's lock while the reads held theirs waits as it would
+        // alone: the reads let go, and it runs once more by itself.
+        EndHeldReads("ROLLBACK;");
+        sqlite3_reset(statement);
+        return sqlite3_step(statement);
+    }
+    if (rc != SQLITE_ROW && sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE) {
+        // A write is its own transaction, committed as it ends: failing, it is undone and fails
+        // as it would have alone. The undoing waits for the next statement, so that the failure's
+        // own text stays readable for the caller until then.
+        if (rc != SQLITE_DONE) {
+            undoFirst_ = true;
+        } else if (sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            rc = sqlite3_extended_errcode(db_);
+            undoFirst_ = true;
+        } else {
+            readsHeld_ = false;
+            HoldReadsTogether();
+        }
+    }
+    return rc;
 }
 
 void SQLiteDatabase::ThrowError(std::source_location where) const {

@@ -8,6 +8,7 @@
 #include "store/StoreFileKey.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // One open SQLite database file. The file is opened (or created, owner-only) by the constructor
 // and closed by the destructor; every failure throws SQLiteException. A statement that finds the
@@ -49,7 +50,19 @@ public:
 
     int64_t LastInsertRowId() const;
     int Changes() const;
+    // Whether its owner has a transaction open on the connection (held reads are none).
     bool InTransaction() const;
+
+    // Holds the reads of a stretch of work together (a start reading its settings): from the
+    // next read on, one shared lock on the file serves every read until LetReadsGo, instead of
+    // one lock (with its looks at the journal, the log and the change counter) per statement. A
+    // write among them is its own transaction still, committed as it ends and failing as it
+    // would alone; the owner's transactions end the held reads first.
+    void HoldReadsTogether();
+    void LetReadsGo();
+    // Steps a statement of this connection: every statement runs through it, so that held reads
+    // stay together and writes stay on their own. SQLite's code, as sqlite3_step.
+    int Step(sqlite3_stmt* statement);
     // How long a statement waits for another connection's lock from now on.
     void SetBusyTimeout(int milliseconds);
 
@@ -65,4 +78,11 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     std::optional<StoreFileKey> fileKey_;
+    bool holdReads_ = false;
+    // The transaction open on the connection is the held reads' own.
+    bool readsHeld_ = false;
+    // A write among the held reads failed: undone before anything else runs.
+    bool undoFirst_ = false;
+
+    void EndHeldReads(const char* how);
 };

@@ -98,7 +98,7 @@ void SQLiteStatement::BindBlob(const char* name, const void* data, int length) {
 }
 
 int SQLiteStatement::Step() {
-    int rc = sqlite3_step(Checked());
+    int rc = database_.Step(Checked());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         // The step's own error stays readable until the statement is reset.
         std::string text = sqlite3_errmsg(database_.Handle());

@@ -34,6 +34,7 @@
 //   cc -shared -fPIC -O2 -o disk_faults.so tools/disk_faults.c -ldl
 //   LD_PRELOAD=$PWD/disk_faults.so HALYX_FAULT_DIR=<profile> HALYX_FAULT_SYNC_MS=2000 halyx
 //   LD_PRELOAD=$PWD/disk_faults.so HALYX_FAULT_DIR=<profile> HALYX_FAULT_OP_MS=200 halyx
+//   (with HALYX_FAULT_COUNT_TO=<file>, the file keeps the number of operations slowed so far)
 //   LD_PRELOAD=$PWD/disk_faults.so HALYX_FAULT_DIR=<profile> HALYX_FAULT_EIO_WHEN=/tmp/full halyx
 //   echo ENOSPC >/tmp/full    (and rm /tmp/full for room again)
 //   echo 'ENOLCK locks' >/tmp/full    (echo 'EIO all', echo 'ENOSPC creates', ...)
@@ -43,6 +44,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdarg.h>
+#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -251,6 +253,23 @@ static int SlowNow(void) {
     return when == NULL || Exists(when);
 }
 
+// The operations slowed so far, kept in the file HALYX_FAULT_COUNT_TO (when set) as a decimal
+// number, so that whoever starts the program can tell how many a stretch of its work took.
+static void CountOperation(void) {
+    static atomic_long counted;
+    const char* to = getenv("HALYX_FAULT_COUNT_TO");
+    if (to == NULL) {
+        return;
+    }
+    char text[32];
+    const int length = snprintf(text, sizeof text, "%020ld\n", atomic_fetch_add(&counted, 1) + 1);
+    const int fd = (int)syscall(SYS_openat, AT_FDCWD, to, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        syscall(SYS_pwrite64, fd, text, (size_t)length, (off_t)0);
+        syscall(SYS_close, fd);
+    }
+}
+
 // What every operation on a file under the folder meets first: a held disk, then a slow one.
 // what: the call and its file, for the note of a thread that must not wait.
 static void Operation(const char* what, const char* path) {
@@ -279,6 +298,7 @@ static void Operation(const char* what, const char* path) {
     }
     const char* ms = getenv("HALYX_FAULT_OP_MS");
     if (ms != NULL && atol(ms) > 0 && SlowNow()) {
+        CountOperation();
         Pause(atol(ms));
     }
 }

@@ -342,6 +342,8 @@ struct SlowDiskTimes {
     double window = 0;
     double signedIn = 0;
     double end = 0;
+    // The operations on the profile's files the start took until signed in (each one slowed).
+    long operations = 0;
     int exitCode = 0;
     bool windowOnDisplay = false;
 };
@@ -369,6 +371,7 @@ std::optional<SlowDiskTimes> TimeOneSlowDiskStart(std::string& error) {
                        {"LD_PRELOAD=" HALYX_DISK_FAULTS,
                         "HALYX_FAULT_DIR=" + dataFolder.substr(0, dataFolder.size() - 1),
                         "HALYX_FAULT_OP_MS=" + std::to_string(kSlowDiskOperationMs),
+                        "HALYX_FAULT_COUNT_TO=" + folder.Path() + "/operations",
                         "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") +
                             ":verify_asan_link_order=0"})) {
         return std::nullopt;
@@ -409,6 +412,8 @@ std::optional<SlowDiskTimes> TimeOneSlowDiskStart(std::string& error) {
             nextRecord = std::max(nextRecord, record.index + 1);
             if (Verb(record.method) == "sauthenticate" && !signedInAt) {
                 signedInAt = record.record.value("time", 0.0);
+                std::ifstream counted(folder.Path() + "/operations");
+                counted >> times.operations;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -440,14 +445,15 @@ void StartOnASlowDisk(benchmark::State& state) {
             return;
         }
         std::printf(
-            "slow disk: a window %.0f ms (%s), signed in %.0f ms, end of the session "
-            "%.0f ms with exit code %d\n",
+            "slow disk: a window %.0f ms (%s), signed in %.0f ms after %ld operations on the "
+            "profile's files, end of the session %.0f ms with exit code %d\n",
             times->window, times->windowOnDisplay ? "on the display" : "its log line",
-            times->signedIn, times->end, times->exitCode);
+            times->signedIn, times->operations, times->end, times->exitCode);
         std::fflush(stdout);
         state.counters["slow_window_ms"] = times->window;
         state.counters["slow_signed_in_ms"] = times->signedIn;
         state.counters["slow_end_ms"] = times->end;
+        state.counters["slow_operations_to_signed_in"] = static_cast<double>(times->operations);
     }
 }
 BENCHMARK(StartOnASlowDisk)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -605,8 +611,8 @@ const BenchGoals kGoals([](const FigureReporter& figures) {
     if (const auto signedInSlow = slow("slow_signed_in_ms")) {
         std::printf(
             "on a disk adding %d ms to every file operation of the profile: signed in "
-            "after %.0f ms\n",
-            kSlowDiskOperationMs, *signedInSlow);
+            "after %.0f ms and %.0f operations on its files\n",
+            kSlowDiskOperationMs, *signedInSlow, slow("slow_operations_to_signed_in").value_or(0));
     }
     PrintGoal("a window of halyx on that slow disk, under 5 s", slow("slow_window_ms"),
               GoalBound::Under, 5000.0, "%.0f ms");
