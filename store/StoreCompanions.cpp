@@ -121,6 +121,10 @@ struct Counter {
     bool known = false;
     StoreChange change;
     int open = 0;
+    // This process's connections that hold the file for a write (RESERVED or above): while one
+    // does, the file's header may hold what it wrote before that write is noted, or a page of a
+    // write it is rolling back, so a look at the header without SQLite's lock tells nothing.
+    int writing = 0;
 };
 
 // The layer lives as long as the process: a file opened through it may outlive anyone's use.
@@ -216,6 +220,8 @@ struct LayerFile {
     bool marked;
     Mark mark;
     FileId store;
+    // The SQLite lock this connection holds on the store.
+    int lock;
 };
 
 LayerFile& Of(sqlite3_file* file) {
@@ -228,7 +234,12 @@ sqlite3_file* BelowOf(sqlite3_file* file) {
 
 void NoteCounter(const LayerFile& file, const void* data, int amount, sqlite3_int64 offset,
                  bool read) {
-    if (file.journal || offset > kCounterAt || offset + amount < kCounterAt + 4) {
+    // A read without SQLite's lock (the header a connection reads as it opens) may cross a write
+    // of another connection of this process: it may find the header before that write and be
+    // noted after it, or find what a write then rolled back put there. Only a read under the lock
+    // is a sight of the file as it is.
+    if (file.journal || offset > kCounterAt || offset + amount < kCounterAt + 4 ||
+        (read && file.lock == SQLITE_LOCK_NONE)) {
         return;
     }
     const uint32_t value = Get32(static_cast<const uint8_t*>(data) + (kCounterAt - offset));
@@ -311,6 +322,10 @@ int FileClose(sqlite3_file* file) {
         // The last of the file's connections: a file made later under the same inode number
         // starts afresh.
         const auto counter = layer.counters.find(own.store);
+        if (counter != layer.counters.end() && own.lock >= SQLITE_LOCK_RESERVED) {
+            --counter->second.writing;
+        }
+        own.lock = SQLITE_LOCK_NONE;
         if (counter != layer.counters.end() && --counter->second.open <= 0) {
             layer.counters.erase(counter);
         }
@@ -354,13 +369,35 @@ int FileSize(sqlite3_file* file, sqlite3_int64* size) {
     sqlite3_file* below = BelowOf(file);
     return below->pMethods->xFileSize(below, size);
 }
+// Follows the lock a store's connection holds, and whether it holds the file for a write.
+void NoteLock(LayerFile& own, int level) {
+    if (own.journal || level == own.lock) {
+        return;
+    }
+    const bool wasWriting = own.lock >= SQLITE_LOCK_RESERVED;
+    const bool writing = level >= SQLITE_LOCK_RESERVED;
+    Layer& layer = TheLayer();
+    std::lock_guard<std::mutex> lock(layer.mutex);
+    own.lock = level;
+    if (wasWriting != writing) {
+        layer.counters[own.store].writing += writing ? 1 : -1;
+    }
+}
+
 int FileLock(sqlite3_file* file, int level) {
     sqlite3_file* below = BelowOf(file);
-    return below->pMethods->xLock(below, level);
+    const int rc = below->pMethods->xLock(below, level);
+    if (rc == SQLITE_OK) {
+        NoteLock(Of(file), level);
+    }
+    return rc;
 }
 int FileUnlock(sqlite3_file* file, int level) {
     sqlite3_file* below = BelowOf(file);
-    return below->pMethods->xUnlock(below, level);
+    const int rc = below->pMethods->xUnlock(below, level);
+    // Given up, or not, the connection goes on as if it no longer held the lock.
+    NoteLock(Of(file), level);
+    return rc;
 }
 int FileCheckReservedLock(sqlite3_file* file, int* out) {
     sqlite3_file* below = BelowOf(file);
@@ -448,6 +485,7 @@ int OpenWrapped(sqlite3_vfs* below, const char* name, sqlite3_file* file, int fl
     own.marked = false;
     own.mark = Mark{};
     own.store = FileId{};
+    own.lock = SQLITE_LOCK_NONE;
     file->pMethods = nullptr;
     const int rc = below->xOpen(below, name, own.below, flags, outFlags);
     if (rc != SQLITE_OK || own.below->pMethods == nullptr) {
@@ -742,7 +780,9 @@ StoreChange StoreChangedElsewhere(const StoreFileKey& file) {
         return StoreChange{};
     }
     StoreChange change = found->second.change;
-    const std::optional<uint32_t> now = PeekCounter(id);
+    // A write of this process's own is noted as it goes; until it ends the header is not looked
+    // at.
+    const std::optional<uint32_t> now = found->second.writing > 0 ? std::nullopt : PeekCounter(id);
     if (now && found->second.known && *now != found->second.last) {
         change.changed = true;
         change.wentBack = change.wentBack || *now < found->second.last;

@@ -27,7 +27,10 @@
 //   deleted as SQLite would delete the log of an empty file.
 // - A file whose change counter is found other than this process last read or wrote it was
 //   changed by another writer since; found lower, it went back to an older copy of itself
-//   (written over in place, as a copy tool does). StoreChangedElsewhere tells its owner.
+//   (written over in place, as a copy tool does). StoreChangedElsewhere tells its owner. Only a
+//   read under SQLite's lock is taken as a sight of the file, and the header is not looked at
+//   while a connection of this process holds the file for a write: either could cross a write
+//   of the process's own and take it for another writer's.
 //
 // What is set aside is moved beside the store with a note (SetAsideCompanions) and logged at
 // once, from whatever thread SQLite ran on; the store's owner tells the operator on its own
